@@ -1,0 +1,120 @@
+// Output file ports: receive ports that write their sender's packs into a
+// time-series file.
+//
+// Whenever the total system asks it to (at the end of a run segment and
+// after a caught data failure), an output file port appends to its file
+// every published pack of its sender that is newer than what it has already
+// written, one line per pack in the value's output form. The first write of
+// a run replaces the file and begins it with a header of '#' lines that
+// describes the sender. Until a pack is written the port's time window keeps
+// it in the sender's stock.
+//
+// The object name of an output file port is its file path, its number 0.
+#ifndef QAVLEN_OUTPUT_F_H
+#define QAVLEN_OUTPUT_F_H
+
+#include <cstdio>
+#include <memory>
+
+#include "common.h"
+#include "p_tmp.h"
+#include "port.h"
+
+// A receive port that hands data out of the simulated system.
+class Output_port : public Receive_port {
+ public:
+  Output_port();
+  Output_port(const char* name, int number);
+  ~Output_port() override;
+
+  virtual void Output_data() = 0;
+};
+
+class Output_file : public Output_port {
+ public:
+  Output_file();
+  // The path and the size of the line buffer of the string output path
+  // (0: 128).
+  Output_file(const char* path, int length);
+  ~Output_file() override;
+
+  // Names the port with (path, 0) and sets the line length, once: a
+  // negative length (output_f 179) or a second Init (output_f 186) is
+  // refused with 0.
+  Boolean Init(const char* path, int length) override;
+
+  // "<prefix>Input_file : <class><<type>> <path> \n" (the label the input
+  // file ports print too); Oprint adds the sender's Oprint, its prefix
+  // extended by "  output < ".
+  void Cprint(FILE* f, const char* prefix) const override;
+  void Oprint(FILE* f, const char* prefix) const override;
+  using Output_port::Cprint;
+  using Output_port::Oprint;
+
+  // The window kept in the sender's stock: from the last written time on.
+  Long Necessary_time_from() override { return last_data_time; }
+  Long Necessary_time_to() override { return LONG_MAX32; }
+
+  // Appends what is new; this form renders each pack with Make_string_data
+  // into a line of line_length characters.
+  void Output_data() override;
+  // Writes the header of the file, emptying it: 1 written, 0 failed.
+  virtual int Write_hedda();
+  // The text of one pack, at most size - 1 characters, into line.
+  virtual void Make_string_data(char* line, int size, Data_pack* pack) = 0;
+
+  // An own copy of text, written into the header; replaces an earlier one.
+  void Set_comment_string(const char* text);
+
+  int Line_length() const { return line_length; }
+  Long Last_data_time() const { return last_data_time; }
+
+ protected:
+  // The published packs from the first one to write on: the index of the
+  // first pack newer than last_data_time, or -1 when there is nothing new.
+  // Writes the header at the first write of the run.
+  int First_new_pack(Data_pack* const* array, int n);
+  // Opens the file for appending; null after a report at unit:line.
+  FILE* Open_for_append(const char* unit, int line);
+  // After a write: remembers the newest time written and lets the sender
+  // release what is no longer needed.
+  void Written(Long newest);
+
+  int line_length = -1;
+  Long last_data_time = LONG_MIN32;
+  std::unique_ptr<char[]> comment_string;
+};
+
+template <class T>
+class O_file : public Output_file, public Port_type<T> {
+ public:
+  O_file() { class_name = "O_file"; }
+  O_file(const char* path, int length) : Output_file(path, length) { class_name = "O_file"; }
+  ~O_file() override = default;
+
+  Boolean Init(const char* path, int length) override { return Output_file::Init(path, length); }
+  const char* Data_pack_type() const override { return Port_type<T>::data_pack_type; }
+  Port* NewPort() override { return new O_file<T>(); }
+
+  // Appends each new pack's output form and a line end, through one
+  // buffered stream per call.
+  void Output_data() override {
+    Data_pack* const* array = nullptr;
+    int n = 0;
+    Get_data_pack_array(array, n);
+    int first = First_new_pack(array, n);
+    if (first < 0) return;
+    FILE* fp = Open_for_append("p_tmp.cpp", 574);
+    if (!fp) return;
+    for (int k = first; k < n; ++k) {
+      array[k]->Dpack2ofile(fp);
+      std::fputc('\n', fp);
+    }
+    std::fclose(fp);
+    Written(array[n - 1]->Data_time());
+  }
+  void Make_string_data(char*, int, Data_pack*) override {}
+};
+
+
+#endif
