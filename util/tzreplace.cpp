@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "tzfile.h"
@@ -40,7 +42,37 @@ void sync_folder(const std::string& target) {
 
 ReplacementBatch* g_batch = nullptr;  // the outermost batch alive
 
+// As many links as the system follows in one name.
+constexpr int kMostLinks = 40;
+
+// Where the symbolic link `name` leads, followed link after link, when the
+// file at the end does not exist yet: the name of the file to create there
+// (a link's relative text counts from the link's folder). Empty when the
+// links loop (errno ELOOP) or one cannot be read.
+std::string dangling_target(const std::string& name) {
+  std::string at = name;
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    char text[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), text, sizeof text - 1);
+    if (n < 0) return std::string();
+    text[n] = '\0';
+    if (text[0] == '/' || at.find('/') == std::string::npos)
+      at = text;
+    else
+      at = at.substr(0, at.rfind('/') + 1) + text;
+  }
+  errno = ELOOP;
+  return std::string();
+}
+
 }  // namespace
+
+std::string FailureCause(int error, const std::string& folder) {
+  const std::string cause = std::strerror(error);
+  return folder.empty() ? cause : "the folder " + folder + ": " + cause;
+}
 
 // ---- one file ----
 
@@ -54,6 +86,8 @@ int FileReplacement::Make() {
   Discard();
   target_ = path_;
   synced_ = false;
+  error_ = 0;
+  failed_folder_.clear();
   struct stat st;
   if (path_.empty()) {
     errno = ENOENT;
@@ -64,6 +98,14 @@ int FileReplacement::Make() {
     if (char* real = realpath(target_.c_str(), nullptr)) {
       target_ = real;
       std::free(real);
+    } else {
+      // A link to a file not made yet: the file is made where it points.
+      target_ = dangling_target(path_);
+      if (target_.empty()) {
+        target_ = path_;
+        Failed();
+        return -1;
+      }
     }
   }
   const bool exists = stat(target_.c_str(), &st) == 0;
@@ -82,7 +124,7 @@ int FileReplacement::Make() {
   std::string name = target_.substr(0, base) + target_.substr(base, kTempBase) + ".XXXXXX";
   int fd = mkstemp(name.data());
   if (fd < 0) {
-    Failed();
+    Failed(true);
     return -1;
   }
   temp_ = std::move(name);
@@ -132,7 +174,11 @@ bool FileReplacement::Commit() {
     temp_.clear();
     return true;
   }
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    error_ = errno;
+    failed_folder_ = SplitName(target_).folder;
+    return false;
+  }
   listed_.Untrack();
   temp_.clear();
   if (synced_) sync_folder(target_);
@@ -150,10 +196,14 @@ void FileReplacement::Discard() {
   temp_.clear();
 }
 
-void FileReplacement::Failed() {
+void FileReplacement::Failed(bool in_folder) {
+  error_ = errno;
+  failed_folder_ = in_folder ? SplitName(target_).folder : std::string();
   Discard();
   if (g_batch) g_batch->Fail();
 }
+
+std::string FileReplacement::Cause() const { return FailureCause(error_, failed_folder_); }
 
 // ---- several files together ----
 
@@ -186,6 +236,7 @@ bool ReplacementBatch::Commit(std::string* unplaced) {
   for (std::size_t k = 0; k < pending_.size(); ++k) {
     Pending& p = pending_[k];
     if (std::rename(p.temp.c_str(), p.target.c_str()) != 0) {
+      error_ = errno;
       if (unplaced) *unplaced = p.name;
       pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(k));
       Discard();

@@ -5,9 +5,15 @@
 // over the name: a stop at any moment leaves the earlier file or the new
 // one, never half of either. The new file gets the permissions of the file
 // it replaces, or those of a new file (the umask applied). A name that is a
-// symbolic link has the file it leads to replaced. A name that is not a
-// regular file (a device) is written in place: it holds nothing that could
-// be lost.
+// symbolic link has the file it leads to replaced, or created where it
+// points when that file does not exist yet; the link stays. A name that is
+// not a regular file (a device) is written in place: it holds nothing that
+// could be lost.
+//
+// A failure keeps its cause (the system's text of the error) and, when the
+// cause lies in the folder (the temporary file cannot be made there: no
+// such folder, no permission, a read-only or full file system), the folder,
+// so that a report can say what to mend.
 //
 // The content is written through the stream Open gives, which Close flushes
 // to the disk before the rename (the rename is flushed too); or by a writer
@@ -60,10 +66,21 @@ class FileReplacement {
   void Discard();
 
   const std::string& Path() const { return path_; }
+  // The file written: the name, or where its link leads.
+  const std::string& Target() const { return target_; }
+
+  // Why the last step failed: the error's number (0 when none failed), the
+  // folder when the cause lies there (else empty), and the two as one text:
+  // "<cause>" or "the folder <folder>: <cause>".
+  int Error() const { return error_; }
+  const std::string& FailedFolder() const { return failed_folder_; }
+  std::string Cause() const;
 
  private:
   int Make();
-  void Failed();
+  // Notes the failure of a step with its cause (errno), in the folder of
+  // the target when `in_folder`, and removes the temporary file.
+  void Failed(bool in_folder = false);
 
   std::string path_;     // the name given
   std::string target_;   // the file replaced: the name, or where its link leads
@@ -71,7 +88,13 @@ class FileReplacement {
   ListedTemp listed_;    // temp_ on the list of temporary files
   bool synced_ = false;  // the content was flushed to the disk; the rename will be
   std::FILE* fp_ = nullptr;
+  int error_ = 0;
+  std::string failed_folder_;
 };
+
+// "<cause>" or "the folder <folder>: <cause>" for an error's number and the
+// folder where it lies (empty when not in a folder).
+std::string FailureCause(int error, const std::string& folder);
 
 class ReplacementBatch {
  public:
@@ -86,9 +109,11 @@ class ReplacementBatch {
   bool Failed() const;
   // Puts every committed file in place, in the order committed; false when
   // the batch failed (nothing is put in place) or a rename failed (that file
-  // and the ones after it are left as they were; `unplaced` receives its name). A
-  // joined batch does nothing and gives true.
+  // and the ones after it are left as they were; `unplaced` receives its name
+  // and Error() the rename's error). A joined batch does nothing and gives
+  // true.
   bool Commit(std::string* unplaced = nullptr);
+  int Error() const { return error_; }
 
  private:
   friend class FileReplacement;
@@ -101,6 +126,7 @@ class ReplacementBatch {
 
   ReplacementBatch* outer_;
   bool failed_ = false;
+  int error_ = 0;
   std::vector<Pending> pending_;
 };
 

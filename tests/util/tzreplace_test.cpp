@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +98,60 @@ TEST(FileReplacement, AFailureReplacesNothingAndLeavesNoTemporaryFile) {
   // A device is written in place.
   tz::FileReplacement full("/dev/full");
   EXPECT_FALSE(Write(full, std::string(100000, 'x')));
+}
+
+// A link to a file that does not exist yet has that file made where it
+// points, through every link of a chain and relative to each link's folder;
+// the links stay. Links that loop are a failure with its cause.
+TEST(FileReplacement, ALinkToAFileNotMadeYetIsWrittenWhereItPoints) {
+  Folder d;
+  fs::create_directory(d.file("runs"));
+  fs::create_symlink("runs/out.e4", d.file("out.e4"));         // relative, dangling
+  fs::create_symlink("../chain.e4", d.file("runs/chain.e4"));  // relative to runs/
+  fs::create_symlink(d.file("runs/chain.e4"), d.file("first.e4"));
+  for (const char* name : {"out.e4", "first.e4"}) {
+    tz::FileReplacement r(d.file(name));
+    ASSERT_TRUE(Write(r, std::string("new ") + name + "\n") && r.Commit()) << name;
+    EXPECT_TRUE(fs::is_symlink(d.file(name))) << name;
+  }
+  EXPECT_EQ(d.read("runs/out.e4"), "new out.e4\n");
+  EXPECT_EQ(d.read("chain.e4"), "new first.e4\n");
+  EXPECT_TRUE(fs::is_symlink(d.file("runs/chain.e4")));
+  EXPECT_EQ(d.entries(), (std::set<std::string>{"runs", "out.e4", "first.e4", "chain.e4"}));
+
+  fs::create_symlink("loop.b", d.file("loop.a"));
+  fs::create_symlink("loop.a", d.file("loop.b"));
+  tz::FileReplacement loop(d.file("loop.a"));
+  EXPECT_EQ(loop.Open(), nullptr);
+  EXPECT_EQ(loop.Error(), ELOOP);
+}
+
+// A failure says why, and names the folder where the cause lies.
+TEST(FileReplacement, AFailureKeepsItsCauseAndTheFolderWhereItLies) {
+  Folder d;
+  tz::FileReplacement nowhere(d.file("no/state.tst"));
+  EXPECT_EQ(nowhere.Open(), nullptr);
+  EXPECT_EQ(nowhere.Cause(), "the folder " + d.file("no") + ": No such file or directory");
+
+  // A link that leads into a folder that does not exist: the folder it names.
+  fs::create_symlink("gone/state.tst", d.file("link.tst"));
+  tz::FileReplacement link(d.file("link.tst"));
+  EXPECT_EQ(link.Create(), nullptr);
+  EXPECT_EQ(link.Cause(), "the folder " + d.file("gone") + ": No such file or directory");
+
+  fs::create_directory(d.file("a folder"));
+  tz::FileReplacement folder(d.file("a folder"));
+  EXPECT_EQ(folder.Open(), nullptr);
+  EXPECT_EQ(folder.Cause(), "Is a directory");
+  EXPECT_EQ(folder.FailedFolder(), "");
+
+  tz::FileReplacement fine(d.file("state.tst"));
+  ASSERT_TRUE(Write(fine, "x\n"));
+  EXPECT_EQ(fine.Error(), 0);
+  EXPECT_TRUE(fine.Commit());
+
+  EXPECT_EQ(tz::FailureCause(ENOSPC, ""), "No space left on device");
+  EXPECT_EQ(tz::FailureCause(EACCES, "/data/run"), "the folder /data/run: Permission denied");
 }
 
 // Files that belong together are put in place together at the end of
