@@ -811,6 +811,115 @@ TEST(ManualRestart, StopBySignalIsAPointToContinueFrom) {
   cli::check(docs::kShell, d, refused);
 }
 
+// A restart while the slopes drain after the storm: the river basin run
+// 12 hours unbroken, and restarted by restart.sh at 6 hours. The storage
+// series drops at the first step after the restart, the outflow departs
+// from the unbroken run for hours, and the joined run's water balance
+// departs from the unbroken one's: the figures running.md quotes.
+TEST(ManualRestart, RestartInTheRecessionDepartsFromTheUnbrokenRun) {
+  const long restart = 21600, end = 43200;
+  Folder whole;
+  PrepareRiver(whole);
+  Result o = cli::run(cli::tmorvelan2d, {}, whole.path(), std::to_string(end) + "\n3600\nY\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const double area = docs::TotalArea(o.out);
+  const docs::Balance unbroken = docs::WaterBalance(whole, area);
+  std::map<long, double> outflow;
+  for (const auto& p : series(whole.read("tmorvelan2d.out"))) outflow[p.first] = p.second;
+  long dry = 0;  // the end of the last step with rain
+  for (const auto& p : series(whole.read("all_rain.dat")))
+    if (p.second > 0) dry = p.first + docs::ElementStep(whole.read("tmorvelan2d.pmt"));
+
+  Folder d;
+  PrepareRiver(d);
+  docs::CopyExamples(d, {"restart.sh"});
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), std::to_string(restart) + "\n3600\nY\n").status, 0);
+  const docs::Balance first = docs::WaterBalance(d, area);
+  cli::check(docs::kShell, d, Case("restart.sh").args({"restart.sh"}).status(0));
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), std::to_string(end - restart) + "\n3600\nY\n").status, 0);
+  const docs::Balance second = docs::WaterBalance(d, area);
+  const cli::Series stored = series(d.read("tmorvelan2d.stg"));
+  const cli::Series continued = series(d.read("tmorvelan2d.out"));
+  ASSERT_GT(stored.size(), 2u);
+  ASSERT_EQ(continued.back().first, end);
+  EXPECT_EQ(stored.front().first, restart);
+  const double drop = 100 * (1 - stored[1].second / stored[0].second);
+  double most = 0;
+  for (std::size_t k = 1; k < continued.size(); ++k)
+    most = std::max(most, continued[k].second / outflow.at(continued[k].first) - 1);
+  const double hourLater = continued[3600 / docs::ElementStep(d.read("tmorvelan2d.pmt"))].second;
+  EXPECT_EQ(outflow.count(restart + 3600), 1u);
+  const double joined = first.residual() + second.residual();
+  EXPECT_DOUBLE_EQ(second.rain, 0);
+  char figures[600];
+  std::snprintf(figures, sizeof figures,
+                "restarted at %ld s (%ld h, %.1f h after the rain), the storage series drops by %.1f %% of the stored "
+                "water in the first step after the restart (from %.0f to %.0f m3), and the outflow is %.0f %% above "
+                "the unbroken run an hour later, up to %.0f %% above over the next six hours; over the 12 hours the "
+                "joined run's residual is %.2f %% of the rain, against %.2f %% unbroken.",
+                restart, restart / 3600, (restart - dry) / 3600.0, drop, stored[0].second, stored[1].second,
+                100 * (hourLater / outflow.at(restart + 3600) - 1), 100 * most, 100 * joined / first.rain,
+                100 * unbroken.residual() / unbroken.rain);
+  ExpectSays("docs/running.md", figures);
+  EXPECT_GT(std::fabs(joined - unbroken.residual()), 0.002 * unbroken.rain) << "the restart shows in the balance";
+}
+
+// The stock gives back the rain records it held: a rain record corrected
+// after the run does not reach the restart with that stock; without the
+// stock the run reads the corrected file.
+TEST(ManualRestart, StockGivesBackTheRainItHeld) {
+  Folder d;
+  FirstRunOfTheSmallBasin(d);
+  docs::CopyExamples(d, {"restart.sh"});
+  cli::check(docs::kShell, d, Case("restart.sh").args({"restart.sh"}).status(0));
+  // The record of 1800 s, the end of the first run, a tenth of what it was.
+  std::string rain = d.read("radarRain_4.dat");
+  const std::string record = "1800 2 2\n40.0 60.0\n";
+  ASSERT_NE(rain.find(record), std::string::npos);
+  rain.replace(rain.find(record), record.size(), "1800 2 2\n4.0 6.0\n");
+  d.write("radarRain_4.dat", rain);
+  Folder without;
+  for (const std::string& n : d.entries())
+    if (n != "runs" && n != "tmorvelan2d.isd") without.copy_in(d.file(n), n);
+
+  cli::run(cli::tmorvelan2d, {}, d.path(), "600\n600\nY\n");
+  EXPECT_EQ(d.read("all_rain.dat").find("\n1802 4.98333\n"), std::string::npos) << "the stock's rain, not the file's";
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, without.path(), "600\n600\nY\n").status, 0);
+  EXPECT_EQ(without.read("all_rain.dat").substr(0, 13), "1802 4.98333\n");
+  ExpectSays("docs/running.md",
+             "a rain file corrected after the run does not reach a restart with that stock. Remove "
+             "`tmorvelan2d.isd` then, and the run reads the corrected file.");
+}
+
+// Model times end at 2147483647 s: a run asked to go past it stops there,
+// its last step shorter than the others, and a run length asked after it
+// computes nothing more.
+TEST(ManualLongRuns, RunStopsAtTheLastTime) {
+  Folder d;
+  cli::prepare_basin(d, kExamples);
+  const std::string start = "2147483000";
+  d.write("tmorvelan2d.ist",
+          "VirtualRiverBasin vrb 0\n" + start + "\n{\nMorvelan2d morvelan2d 0\n" + start + " basin.ist\n}\n");
+  d.write("radarRain_4.dat", start + " 2 2\n10 10\n10 10\n2147483647 2 2\n10 10\n10 10\n");
+  Result o = cli::check(cli::tmorvelan2d, d,
+                        Case("past the last time")
+                            .input("1000\n600\nN\n100\n100\nY\n")
+                            .status(0)
+                            .out(cli::contains("# current_time = 2147483647 : time_step = "))
+                            .out(cli::lacks("[morvelan2d 0] 2147483648")));
+  const cli::Series out = series(d.read("tmorvelan2d.out"));
+  ASSERT_GT(out.size(), 2u);
+  const long step = docs::ElementStep(d.read("tmorvelan2d.pmt"));
+  EXPECT_EQ(out.back().first, 2147483647L);
+  EXPECT_LT(out.back().first - out[out.size() - 2].first, step);
+  EXPECT_EQ(out[1].first - out[0].first, step);
+  EXPECT_EQ(static_cast<long>(out.size()), (2147483647L - 2147483000L) / step + 2);
+  ExpectSays(
+      "docs/running.md",
+      "A run asked to go past it stops there: its last step ends at 2147483647 s, shorter than the others, and a "
+      "run length asked after it computes nothing more.");
+}
+
 // ---- values, reports -------------------------------------------------------
 
 // sarnolt takes a value outside the accepted range as typed; tmorvelan2d
@@ -1015,6 +1124,64 @@ TEST(ManualTools, PelmicSlipsChangeNothing) {
   ExpectSays("README.md",
              "`pelmic edges.dat basin.e4 nodes.dat` stops on the node file's format (392) and changes nothing");
   ExpectSays("README.md", "a name with a blank or a tab (`'basin 2024.e4'`), as an argument or at a prompt");
+}
+
+// dorvask's file grows with the square of the number of edges that meet
+// at one node: k slope edges in a ring draining into one node, above a
+// river edge, for k and 2k.
+TEST(ManualTools, DorvaskFileGrowsWithTheSquareOfTheEdgesAtANode) {
+  std::string figures;
+  std::vector<double> sizes;
+  for (int k : {100, 200}) {
+    SCOPED_TRACE(k);
+    Folder d;
+    std::string nodes = "[Data Format Name]\nnode format V.0\n[Data]\n1 0 0 0 10\n2 0 0 -500 0\n";
+    std::string edges = "[Data Format Name]\nedge format V.0\n[Data]\n";
+    for (int i = 0; i < k; ++i) {
+      const double angle = 2 * M_PI * i / k;
+      char line[120];
+      std::snprintf(line, sizeof line, "%d 0 %.3f %.3f 50\n", 10 + i, 300 * std::cos(angle), 300 * std::sin(angle));
+      nodes += line;
+      std::snprintf(line, sizeof line, "%d %d 1 1 300 30000\n", i + 1, 10 + i);
+      edges += line;
+    }
+    edges += std::to_string(k + 1) + " 1 2 2\n";
+    d.write("nodes.dat", nodes);
+    d.write("edges.dat", edges);
+    ASSERT_EQ(cli::run(cli::pelmic, {"edges.dat", "nodes.dat", "basin.e4"}, d.path()).status, 0);
+    ASSERT_EQ(cli::run(cli::dorvask, {"basin.e4", "basin.con"}, d.path()).status, 0);
+    const double in = static_cast<double>(d.read("basin.e4").size()) / 1000;
+    const double out = static_cast<double>(d.read("basin.con").size()) / 1000;
+    sizes.push_back(out);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%s%d slope edges draining into one node make a file of %.0f kB from pelmic's %.0f kB",
+                  figures.empty() ? "" : ", ", k, out, in);
+    figures += text;
+  }
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_NEAR(sizes[1] / sizes[0], 4, 0.3);
+  ExpectSays("docs/formats.md", "number of edges that meet at a node: " + figures + ".");
+}
+
+// The two gnuplot lines of running.md draw the hydrograph of a run: a PNG
+// file, and characters on a text terminal. Where gnuplot is not
+// installed, there is nothing to try.
+TEST(ManualResults, PlotLinesDraw) {
+  if (cli::run(docs::kShell, {"-c", "command -v gnuplot"}, "/").status != 0) GTEST_SKIP() << "no gnuplot here";
+  std::vector<std::string> lines;
+  std::istringstream doc(cli::read_file(docs::kTop + "/docs/running.md"));
+  for (std::string line; std::getline(doc, line);)
+    if (line.rfind("    gnuplot -e ", 0) == 0) lines.push_back(line.substr(4));
+  ASSERT_EQ(lines.size(), 2u);
+  Folder d;
+  FirstRunOfTheSmallBasin(d);
+  cli::check(docs::kShell, d, docs::Command(lines[0]).status(0));
+  EXPECT_EQ(d.read("hydrograph.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const std::string drawn = cli::check(docs::kShell, d, docs::Command(lines[1]).status(0)).out;
+  EXPECT_NE(drawn.find("outflow (m3/s) "), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("rain (mm/h) "), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("time (s)"), std::string::npos) << drawn;
 }
 
 // A report with and without its explanation: the V.1 connection file named
