@@ -1,13 +1,17 @@
 // The modeller's part of the docs against the programs: the figures they
-// give about the numerics (the time step, the water balance and what the
-// storage series leaves out of it, the rain taken at the end of each step),
-// the scripts of docs/examples they show (event.awk, balance.awk, steps.sh,
-// to-v5.awk, restart.sh), the basin whose river has two reaches in series
-// run from its node and edge files to its water balance, and what they say
-// of unchecked values, a missing rain file, the warnings after which a run
-// goes on, what tmorvelan2d refuses before it writes anything, stops by a
-// signal and the restarts from them, pelmic's slips that change nothing,
-// and the explanations of reports.
+// give about the numerics (the time step and the divisions, the first step
+// from the wave speed and its checks on the river of three reaches in
+// series of docs/examples/river, the least wave speed, the water balance
+// and what the storage series leaves out of it, the rain taken at the end
+// of each step, what a restart costs), the scripts of docs/examples they
+// show (event.awk, balance.awk, steps.sh, wavestep.awk, to-v5.awk,
+// restart.sh) and the plot lines, the basin whose river has two reaches in
+// series run from its node and edge files to its water balance, and what
+// they say of unchecked values, a missing rain file, the warnings after
+// which a run goes on, what tmorvelan2d refuses before it writes anything,
+// stops by a signal and the restarts from them, a run's last time,
+// pelmic's slips that change nothing, dorvask's file size, and the
+// explanations of reports.
 // Every file a script or a program writes here is an example of
 // docs/examples (TZ_DOCS_REGENERATE=1 rewrites them).
 #include <gtest/gtest.h>
@@ -438,14 +442,29 @@ TEST(ManualBalance, ScriptsGiveTheFiguresOfTheFiles) {
 // water) under steady rain: while the water stands equally high along the
 // edge, rain - outflow - storage is 1 / (2 x divisions) of the rain; once
 // the outflow is rain x area, it is 1 / divisions of the storage.
+// One slope edge, 100 m long at a gradient of 0.1, 10 000 m2, dm = 0 and
+// da = 1 m, draining into a river edge, the outlet; 36 mm/h on the one rain
+// cell, for ever. The files of a dry start, at conductivity ka, the time
+// step `step` and `divisions`.
+void OneSlopeEdge(const Folder& d, double ka, long step, int divisions) {
+  char line[160];
+  std::snprintf(line, sizeof line, " 0.3 1.667 %g 1 1 0 1 0.65 1e-06 10 0.0001 %d\n", ka, divisions);
+  d.write("one.con",
+          "[Data Format Name]\nedge connection V.2\n[Number of Total Edges]\n2\n[Data]\n"
+          "1 50 50 5 0 1 -2 1 100 0.1 10000\n2 50 0 0 1 1 0 2\n");
+  d.write("one.pmt",
+          std::string("[Data Format Name]\nMorvelan Parameter Format\n[Number of Total Edges]\n2\n[Data]\n") + "1" +
+              line + "2" + line);
+  d.write("one.ist",
+          "[Data Format Name]\nMorvelan Initial State Format\n[Number of Total Edges]\n2\n[Data]\n1 0 0\n2 0 0\n");
+  d.write("radarRain_4.dat", "0 1 1\n36\n100000 1 1\n36\n");
+  d.write("tmorvelan2d.pmt", "VirtualRiverBasin vrb 0\n{\nMorvelan2d morvelan2d 0\n" + std::to_string(step) +
+                                 " one.con one.pmt 0 0 1000 1000\n}\n");
+  d.write("tmorvelan2d.ist", "VirtualRiverBasin vrb 0\n0\n{\nMorvelan2d morvelan2d 0\n0 one.ist\n}\n");
+}
+
 TEST(ManualBalance, StorageSeriesLeavesOutHalfADivisionAtTheLowerEnd) {
-  // 100 m long at a gradient of 0.1, 10 000 m2, da 1 m, draining into a
-  // river edge, the outlet; 36 mm/h on the one rain cell.
-  const std::string network =
-      "[Data Format Name]\nedge connection V.2\n[Number of Total Edges]\n2\n[Data]\n"
-      "1 50 50 5 0 1 -2 1 100 0.1 10000\n2 50 0 0 1 1 0 2\n";
-  const std::string initial =
-      "[Data Format Name]\nMorvelan Initial State Format\n[Number of Total Edges]\n2\n[Data]\n1 0 0\n2 0 0\n";
+  // The edge of OneSlopeEdge.
   const double area = 10000, rain = 36;
   // Slow: after the run the wave from the top has not gone far down the
   // first division. Fast: the outflow has long been rain x area.
@@ -456,17 +475,7 @@ TEST(ManualBalance, StorageSeriesLeavesOutHalfADivisionAtTheLowerEnd) {
   const Regime slow{0.001, 10, 3600}, fast{1, 1, 20000};
   auto run = [&](const Regime& g, int divisions) {
     Folder d;
-    char line[160];
-    std::snprintf(line, sizeof line, " 0.3 1.667 %g 1 1 0 1 0.65 1e-06 10 0.0001 %d\n", g.ka, divisions);
-    d.write("one.con", network);
-    d.write("one.pmt",
-            std::string("[Data Format Name]\nMorvelan Parameter Format\n[Number of Total Edges]\n2\n[Data]\n") + "1" +
-                line + "2" + line);
-    d.write("one.ist", initial);
-    d.write("radarRain_4.dat", "0 1 1\n36\n100000 1 1\n36\n");
-    d.write("tmorvelan2d.pmt", "VirtualRiverBasin vrb 0\n{\nMorvelan2d morvelan2d 0\n" + std::to_string(g.step) +
-                                   " one.con one.pmt 0 0 1000 1000\n}\n");
-    d.write("tmorvelan2d.ist", "VirtualRiverBasin vrb 0\n0\n{\nMorvelan2d morvelan2d 0\n0 one.ist\n}\n");
+    OneSlopeEdge(d, g.ka, g.step, divisions);
     const std::string n = std::to_string(g.length);
     EXPECT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), n + "\n" + n + "\nY\n").status, 0);
     const docs::Balance b = docs::WaterBalance(d, area);
@@ -862,6 +871,30 @@ TEST(ManualRestart, RestartInTheRecessionDepartsFromTheUnbrokenRun) {
                 100 * unbroken.residual() / unbroken.rain);
   ExpectSays("docs/running.md", figures);
   EXPECT_GT(std::fabs(joined - unbroken.residual()), 0.002 * unbroken.rain) << "the restart shows in the balance";
+}
+
+// At a steady state the discharge grows along an edge in a straight line,
+// and a restart is as close to the unbroken run as the six decimals of the
+// terminal discharge file allow: the one slope edge long at its steady
+// outflow, run on unbroken and restarted.
+TEST(ManualRestart, RestartAtASteadyStateIsClose) {
+  Folder whole, d;
+  OneSlopeEdge(whole, 1, 1, 10);
+  OneSlopeEdge(d, 1, 1, 10);
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, whole.path(), "21000\n21000\nY\n").status, 0);
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), "20000\n20000\nY\n").status, 0);
+  docs::CopyExamples(d, {"restart.sh"});
+  cli::check(docs::kShell, d, Case("restart.sh").args({"restart.sh"}).status(0));
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), "1000\n1000\nY\n").status, 0);
+  const cli::Series unbroken = series(whole.read("tmorvelan2d.out")), continued = series(d.read("tmorvelan2d.out"));
+  ASSERT_EQ(continued.size(), 1001u);
+  for (std::size_t k = 0; k < continued.size(); ++k) {
+    EXPECT_EQ(continued[k].first, unbroken[20000 + k].first);
+    EXPECT_NEAR(continued[k].second, unbroken[20000 + k].second, 1e-6);
+  }
+  ExpectSays("docs/running.md",
+             "It does at a steady state (under steady rain, or none, the discharge grows along an "
+             "edge in a straight line)");
 }
 
 // The stock gives back the rain records it held: a rain record corrected
