@@ -1,13 +1,17 @@
 // The modeller's part of the docs against the programs: the figures they
-// give about the numerics (the time step, the water balance and what the
-// storage series leaves out of it, the rain taken at the end of each step),
-// the scripts of docs/examples they show (event.awk, balance.awk, steps.sh,
-// to-v5.awk, restart.sh), the basin whose river has two reaches in series
-// run from its node and edge files to its water balance, and what they say
-// of unchecked values, a missing rain file, the warnings after which a run
-// goes on, what tmorvelan2d refuses before it writes anything, stops by a
-// signal and the restarts from them, pelmic's slips that change nothing,
-// and the explanations of reports.
+// give about the numerics (the time step and the divisions, the first step
+// from the wave speed and its checks on the river of three reaches in
+// series of docs/examples/river, the least wave speed, the water balance
+// and what the storage series leaves out of it, the rain taken at the end
+// of each step, what a restart costs), the scripts of docs/examples they
+// show (event.awk, balance.awk, steps.sh, wavestep.awk, to-v5.awk,
+// restart.sh) and the plot lines, the basin whose river has two reaches in
+// series run from its node and edge files to its water balance, and what
+// they say of unchecked values, a missing rain file, the warnings after
+// which a run goes on, what tmorvelan2d refuses before it writes anything,
+// stops by a signal and the restarts from them, a run's last time,
+// pelmic's slips that change nothing, dorvask's file size, and the
+// explanations of reports.
 // Every file a script or a program writes here is an example of
 // docs/examples (TZ_DOCS_REGENERATE=1 rewrites them).
 #include <gtest/gtest.h>
@@ -65,95 +69,315 @@ std::string FirstRunOfTheSmallBasin(const Folder& d) {
   return r.out;
 }
 
-// ---- the time step -------------------------------------------------------
+// ---- the time step and the divisions ----------------------------------------
 
-// A row of a time-step table, as the programs' files give it.
+// The river basin of docs/examples/river prepared as running.md shows it:
+// pelmic, dorvask, to-v5.awk (its reaches are in series), sarnolt.
+void PrepareRiver(const Folder& d) {
+  const std::string from = kExamples + "river/";
+  cli::connect_basin(d, from);
+  docs::CopyExamples(d, {"to-v5.awk"});
+  cli::check(docs::kShell, d, docs::Command("awk -f to-v5.awk basin.con > basin-v5.con").status(0).err(""));
+  std::remove(d.file("to-v5.awk").c_str());
+  Result o = cli::run(cli::sarnolt, {}, d.path(), cli::read_file(from + "sarnolt.answers"));
+  ASSERT_EQ(o.status, 0) << o.err;
+}
+
+// The parameter file's text with `divisions` in the last column of every
+// record.
+std::string WithDivisions(const std::string& params, int divisions) {
+  std::istringstream in(params);
+  std::string line, out;
+  bool data = false;
+  while (std::getline(in, line)) {
+    if (data && Numbers(line).size() == 13u)
+      line = line.substr(0, line.find_last_of(' ') + 1) + std::to_string(divisions);
+    if (line.rfind("[Data]", 0) == 0) data = true;
+    out += line + "\n";
+  }
+  return out;
+}
+
+// A row of a table of steps.sh, as the programs' files give it.
 struct StepRow {
   long step;
-  double peak, storage, residual;
+  int divisions;
+  double peak;
+  long at;
+  double storage, residual;
 };
 
-// The tables of docs/running.md: a basin over its storm at several steps,
-// as steps.sh prints it, every row the figures of the programs' own files
-// at that step; shorter steps give higher peaks and smaller residuals.
-std::vector<StepRow> ExpectStepTable(const std::string& from, const std::string& length, const std::string& increment,
-                                     const std::vector<long>& steps, const std::string& table) {
+// The change of the peak from row a to row b, in per cent of a's.
+double Change(const StepRow& a, const StepRow& b) { return 100 * (b.peak / a.peak - 1); }
+
+std::string Format(const char* format, double x) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, x);
+  return text;
+}
+
+// The tables of docs/running.md: the basin prepared in `d` over its storm
+// at several steps or divisions ("STEP" or "STEP/DIVISIONS"), as steps.sh
+// prints it, every row the figures of the programs' own files for that
+// run.
+std::vector<StepRow> ExpectStepTable(const Folder& d, const std::string& length, const std::string& increment,
+                                     const std::vector<std::string>& runs, const std::string& table) {
   std::vector<StepRow> figures;
-  Folder d;
-  cli::prepare_basin(d, from);
   const auto names = d.entries();
   std::vector<std::string> args = {kExamples + "steps.sh", length, increment};
-  for (long s : steps) args.push_back(std::to_string(s));
+  args.insert(args.end(), runs.begin(), runs.end());
   Result printed = cli::check(docs::kShell, d, Case("steps.sh").args(args).env("PATH", docs::ProgramPath()).status(0));
   ExpectExample(table, printed.out);
   if (printed.status != 0) return figures;
   EXPECT_EQ(d.entries(), names) << "steps.sh works on copies of the folder's files";
+  const std::string params = "basin.pmt";
 
   std::istringstream rows(printed.out);
   std::string line;
   std::getline(rows, line);
   std::getline(rows, line);
-  docs::Event previous;
-  double previousResidual = 1e300;
-  for (long s : steps) {
-    SCOPED_TRACE("step " + std::to_string(s));
+  for (const std::string& run : runs) {
+    SCOPED_TRACE("run " + run);
     if (!std::getline(rows, line)) {
       ADD_FAILURE() << "no row";
       break;
     }
-    const std::vector<double> row = Numbers(line);  // step, peak, its time, outflow, storage, residual, %
-    if (row.size() != 7u) {
+    const std::vector<double> row = Numbers(line);  // step, divisions, peak, its time, outflow, storage, residual, %
+    if (row.size() != 8u) {
       ADD_FAILURE() << line;
       break;
     }
-    Folder run;
-    for (const std::string& f : names) run.copy_in(d.file(f), f);
-    run.write("tmorvelan2d.pmt", docs::WithElementStep(d.read("tmorvelan2d.pmt"), s));
-    Result r = cli::run(cli::tmorvelan2d, {}, run.path(), length + "\n" + increment + "\nY\n");
+    const long step = std::stol(run);
+    const std::size_t slash = run.find('/');
+    Folder f;
+    for (const std::string& n : names) f.copy_in(d.file(n), n);
+    f.write("tmorvelan2d.pmt", docs::WithElementStep(d.read("tmorvelan2d.pmt"), step));
+    if (slash != std::string::npos) f.write(params, WithDivisions(d.read(params), std::stoi(run.substr(slash + 1))));
+    const std::string firstRecord = f.read(params).substr(f.read(params).find("[Data]\n") + 7);
+    const int divisions = static_cast<int>(Numbers(firstRecord.substr(0, firstRecord.find('\n'))).back());
+    Result r = cli::run(cli::tmorvelan2d, {}, f.path(), length + "\n" + increment + "\nY\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    const docs::Event e = docs::OutletEvent(series(run.read("tmorvelan2d.out")));
-    const docs::Balance b = docs::WaterBalance(run, docs::TotalArea(r.out));
-    EXPECT_EQ(row[0], s);
-    EXPECT_NEAR(row[1], e.peak, 5e-4 * e.peak);
-    EXPECT_EQ(row[2], e.at);
+    const docs::Event e = docs::OutletEvent(series(f.read("tmorvelan2d.out")));
+    const docs::Balance b = docs::WaterBalance(f, docs::TotalArea(r.out));
+    EXPECT_EQ(row[0], step);
+    EXPECT_EQ(row[1], divisions);
+    EXPECT_NEAR(row[2], e.peak, 5e-4 * e.peak);
+    EXPECT_EQ(row[3], e.at);
     // Whole cubic metres, rounded from the scripts' tenths.
-    EXPECT_NEAR(row[3], e.volume, 0.6);
-    const double stored = series(run.read("tmorvelan2d.stg")).back().second;
-    EXPECT_NEAR(row[4], stored, 0.6);
-    EXPECT_NEAR(row[5], b.residual(), 0.6);
-    EXPECT_NEAR(row[6], 100 * b.residual() / b.rain, 0.05);
-    EXPECT_GT(e.peak, previous.peak);
-    EXPECT_LT(b.residual(), previousResidual);
-    previous = e;
-    previousResidual = b.residual();
-    figures.push_back({s, e.peak, stored, b.residual()});
+    EXPECT_NEAR(row[4], e.volume, 0.6);
+    const double stored = series(f.read("tmorvelan2d.stg")).back().second;
+    EXPECT_NEAR(row[5], stored, 0.6);
+    EXPECT_NEAR(row[6], b.residual(), 0.6);
+    EXPECT_NEAR(row[7], 100 * b.residual() / b.rain, 0.06);  // rounded twice: to hundredths, then tenths
+    figures.push_back({step, divisions, e.peak, e.at, stored, b.residual()});
   }
   return figures;
 }
 
+// Rows of one table at one number of divisions, by decreasing step: the
+// peaks rise and the residuals shrink as the step is shortened.
+void ExpectConvergesWithTheStep(const std::vector<StepRow>& rows) {
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    SCOPED_TRACE(rows[k].step);
+    EXPECT_EQ(rows[k].divisions, rows[0].divisions);
+    EXPECT_LT(rows[k].step, rows[k - 1].step);
+    EXPECT_GT(rows[k].peak, rows[k - 1].peak);
+    EXPECT_LT(rows[k].residual, rows[k - 1].residual);
+  }
+}
+
+// wavestep.awk on a prepared basin: its table, and the smallest dx / c.
+struct Criterion {
+  std::string table;
+  double step;
+  std::string edge;
+};
+
+Criterion WaveStep(const Folder& d, const std::string& connection, const std::string& params, double rain) {
+  docs::CopyExamples(d, {"wavestep.awk"});
+  const std::string line = "awk -v rain=" + Format("%g", rain) + " -f wavestep.awk " + connection + " " + params;
+  Criterion c;
+  c.table = cli::check(docs::kShell, d, docs::Command(line).status(0).err("")).out;
+  std::remove(d.file("wavestep.awk").c_str());
+  const std::string head = "smallest dx/c: ";
+  const std::size_t at = c.table.find(head);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << c.table;
+    return c;
+  }
+  std::istringstream last(c.table.substr(at + head.size()));
+  std::string unit, edgeWord;
+  last >> c.step >> unit >> edgeWord >> c.edge;
+  c.edge = c.edge.substr(0, c.edge.find(','));
+  return c;
+}
+
+// The largest value of a rain grid file's records.
+double LargestRain(const std::string& file) {
+  std::istringstream in(file);
+  double largest = 0;
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<double> v = Numbers(line);
+    if (rows == 0) {
+      rows = static_cast<int>(v.at(2));
+      continue;
+    }
+    for (double x : v) largest = std::max(largest, x);
+    --rows;
+  }
+  return largest;
+}
+
+// The basin of examples/ at steps from 600 s to 5 s, then at finer
+// divisions; the small basin at steps from 300 s to 1 s. What the docs
+// say of them: at 600 s less than half the peak of short steps; the
+// example's step of 60 s chosen for speed, and how far its peak is from
+// the one at the step and divisions that pass the checks; the small basin
+// at its 2 s. The figures quoted are those of the tables.
 TEST(ManualTimeStep, TablesHoldTheFiguresOfTheRunsAtEachStep) {
   std::vector<StepRow> rows;
   {
     SCOPED_TRACE("the basin of examples/");
-    rows = ExpectStepTable(cli::examples_dir(), "21600", "3600", {600, 300, 60, 30, 10, 5}, "steps.txt");
-  }
-  // What docs/running.md says of it: at 600 s less than half the peak of
-  // short steps; a residual of a few per cent from 60 s on, within the
-  // storage over the 10 divisions from 30 s on.
-  ASSERT_EQ(rows.size(), 6u);
-  EXPECT_LT(rows.front().peak, rows.back().peak / 2);
-  for (const StepRow& r : rows) {
-    SCOPED_TRACE(r.step);
-    EXPECT_EQ(r.residual < r.storage / 10, r.step <= 30);
+    Folder d;
+    cli::prepare_basin(d, cli::examples_dir());
+    rows = ExpectStepTable(d, "21600", "3600",
+                           {"600", "300", "60", "30", "10", "5", "20/20", "20/40", "20/80", "10/40"}, "steps.txt");
+    ASSERT_EQ(rows.size(), 10u);
+    // A residual of a few per cent from 60 s on, within the storage over
+    // the 10 divisions from 30 s on.
+    ExpectConvergesWithTheStep({rows.begin(), rows.begin() + 6});
+    EXPECT_LT(rows[0].peak, rows[5].peak / 2);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(rows[k].residual < rows[k].storage / 10, rows[k].step <= 30);
+
+    // The step the criterion gives at 40 divisions, 20 s, and its checks.
+    const StepRow &at60 = rows[2], &at30 = rows[3], &div20 = rows[6], &chosen = rows[7], &div80 = rows[8],
+                  &halved = rows[9];
+    EXPECT_EQ(chosen.step, 20);
+    EXPECT_EQ(chosen.divisions, 40);
+    EXPECT_LT(Change(chosen, div80), 2);
+    EXPECT_LT(Change(chosen, halved), 2);
+    EXPECT_GT(Change(div20, chosen), Change(chosen, div80));
+    ExpectSays("docs/running.md", "from 20 to 40 divisions the peak rises by " + Format("%.1f", Change(div20, chosen)) +
+                                      " %, from 40 to 80 by " + Format("%.1f", Change(chosen, div80)) + " %.");
+    ExpectSays("docs/running.md",
+               "halving a step of 20 s changes the peak by " + Format("%.1f", Change(chosen, halved)));
+    const std::string example = Format("%.4g", at60.peak) + " m3/s at " + std::to_string(at60.at) + " s, is " +
+                                Format("%.0f", -Change(chosen, at60)) + " % below the " + Format("%.4g", chosen.peak) +
+                                " m3/s at 20 s and 40 divisions";
+    ExpectSays("docs/running.md", example + ", and " + std::to_string(at60.at - chosen.at) + " s later.");
+    ExpectSays("README.md", example);
+    ExpectSays("README.md", "halving 60 s alone raises the peak by " + Format("%.1f", Change(at60, at30)) + " %");
+
+    // wavestep.awk on the basin, from its V.5 file, at its largest rain.
+    docs::CopyExamples(d, {"to-v5.awk"});
+    cli::check(docs::kShell, d, docs::Command("awk -f to-v5.awk basin.con > basin-v5.con").status(0));
+    const double rain = LargestRain(d.read("radarRain_4.dat"));
+    const Criterion ten = WaveStep(d, "basin-v5.con", "basin.pmt", rain);
+    d.write("basin40.pmt", WithDivisions(d.read("basin.pmt"), 40));
+    const Criterion forty = WaveStep(d, "basin-v5.con", "basin40.pmt", rain);
+    EXPECT_EQ(forty.edge, ten.edge);
+    EXPECT_NEAR(forty.step * 4, ten.step, 0.2);
+    EXPECT_NEAR(forty.step, chosen.step, 1);
+    ExpectSays("docs/running.md", "At its largest rain, " + Format("%.3g", rain) + " mm/h, `wavestep.awk` gives " +
+                                      Format("%.3g", ten.step) + " s for it at 10 divisions (edge " + ten.edge);
+    ExpectSays("docs/running.md", "At 40 divisions dx / c is a quarter, " + Format("%.3g", forty.step) + " s");
   }
   {
     SCOPED_TRACE("the small basin");
-    rows = ExpectStepTable(kExamples, "3600", "600", {300, 60, 10, 4, 2, 1}, "steps-small.txt");
+    Folder d;
+    cli::prepare_basin(d, kExamples);
+    rows = ExpectStepTable(d, "3600", "600", {"300", "60", "10", "5", "2", "1"}, "steps-small.txt");
+    ASSERT_EQ(rows.size(), 6u);
+    ExpectConvergesWithTheStep(rows);
+    // Its step of 2 s: halved, the peak changes by 1 %; the criterion
+    // would have allowed far more.
+    EXPECT_EQ(rows[4].step, docs::ElementStep(Example("tmorvelan2d.pmt")));
+    EXPECT_NEAR(Change(rows[4], rows[5]), 1, 0.5);
+    docs::CopyExamples(d, {"basin-v5.con"});
+    const Criterion small = WaveStep(d, "basin-v5.con", "basin.pmt", LargestRain(d.read("radarRain_4.dat")));
+    ExpectSays("docs/running.md",
+               "`wavestep.awk` gives " + Format("%.2g", small.step) + " s at " +
+                   Format("%g", LargestRain(d.read("radarRain_4.dat"))) +
+                   " mm/h and its 10 divisions, yet halving a step of 10 s still raises its peak by " +
+                   Format("%.1f", Change(rows[2], rows[3])) +
+                   " %. Its guides run at 2 s, where "
+                   "halving the step changes the peak by " +
+                   Format("%.1f", Change(rows[4], rows[5])) + " %");
   }
-  // Its step of 2 s: halved, the peak changes by 1 %.
-  ASSERT_EQ(rows.size(), 6u);
-  EXPECT_EQ(rows[4].step, docs::ElementStep(Example("tmorvelan2d.pmt")));
-  EXPECT_NEAR(rows[5].peak / rows[4].peak, 1.01, 0.005);
+}
+
+// The river basin, checked as running.md tells: wavestep.awk gives the
+// step from the divisions, the divisions pass their doubling test at that
+// step and the step its halving test at those divisions, each doubling
+// about halving the change; the least wave speed moves the peak.
+TEST(ManualTimeStep, RiverStepFromTheWaveSpeedPassesTheChecks) {
+  Folder d;
+  PrepareRiver(d);
+  const Criterion c = WaveStep(d, "basin-v5.con", "basin.pmt", 50);
+  ExpectExample("river/wavestep.txt", c.table);
+  const long step = docs::ElementStep(d.read("tmorvelan2d.pmt"));
+  EXPECT_EQ(step, static_cast<long>(c.step)) << "the river runs at the whole seconds of dx / c";
+  EXPECT_EQ(c.edge, "5");
+
+  const std::vector<StepRow> divisions = ExpectStepTable(
+      d, "14400", "3600", {"12/5", "12/10", "12/20", "12/40", "12/80", "12/160"}, "river/divisions.txt");
+  const std::vector<StepRow> steps =
+      ExpectStepTable(d, "14400", "3600", {"48", "24", "12", "6", "3"}, "river/steps.txt");
+  ASSERT_EQ(divisions.size(), 6u);
+  ASSERT_EQ(steps.size(), 5u);
+  ExpectConvergesWithTheStep(steps);
+  for (std::size_t k = 2; k < divisions.size(); ++k) {
+    SCOPED_TRACE(divisions[k].divisions);
+    EXPECT_GT(divisions[k].peak, divisions[k - 1].peak);
+    EXPECT_GT(divisions[k].at, divisions[k - 1].at) << "more divisions, a later peak";
+    const double ratio = Change(divisions[k - 1], divisions[k]) / Change(divisions[k - 2], divisions[k - 1]);
+    EXPECT_NEAR(ratio, 0.5, 0.1) << "each doubling about halves the change";
+  }
+  const StepRow &ten = divisions[1], &chosen = divisions[4], &finest = divisions[5], &halved = steps[3];
+  EXPECT_EQ(chosen.peak, steps[2].peak);
+  EXPECT_LT(Change(chosen, finest), 2);
+  EXPECT_GT(Change(divisions[3], chosen), 2) << "40 divisions are too few";
+  EXPECT_LT(Change(chosen, halved), 2);
+  ExpectSays("docs/running.md", "At 10 divisions the peak is " + Format("%.0f", -Change(finest, ten)) +
+                                    " % below the peak at 160 divisions and " + std::to_string(finest.at - ten.at) +
+                                    " s early.");
+  ExpectSays("docs/running.md", "from 80 to 160 divisions the peak rises by " + Format("%.1f", Change(chosen, finest)) +
+                                    " %, and the basin takes 80. At 80 divisions `wavestep.awk` gives " +
+                                    Format("%.3g", c.step) + " s, and halving the step of 12 s changes the peak by " +
+                                    Format("%.1f", Change(chosen, halved)) + " %");
+
+  // The arithmetic by hand for edge 5: 250 m at 0.12, 150 000 m2 draining
+  // through it, 300 m wide, n = 0.3, m = 1.667, 80 divisions; va is left
+  // out beside the overland flow, which wavestep.awk's speed bears out.
+  const double r = 50 / 3.6e6, q = r * 150000 / 300, sine = 0.12 / std::sqrt(1 + 0.12 * 0.12);
+  const double alpha = std::sqrt(sine) / 0.3, depth = std::pow(q / alpha, 1 / 1.667), speed = 1.667 * q / depth;
+  const double length = 250 * std::sqrt(1 + 0.12 * 0.12), dx = length / 80;
+  EXPECT_NEAR(dx / speed, c.step, 0.01 * c.step);
+  ExpectSays("docs/running.md", "r = 50 mm/h is " + Format("%.3g", r) + " m/s, and q = " + Format("%.3g", r) +
+                                    " x 150 000 / 300 = " + Format("%.3g", q) +
+                                    " m2/s; with n = 0.3 and m = 1.667, "
+                                    "alpha = sqrt(" +
+                                    Format("%.3g", sine) + ") / 0.3 = " + Format("%.3g", alpha) + ", h - da = (" +
+                                    Format("%.3g", q) + " / " + Format("%.3g", alpha) +
+                                    ")^(1 / 1.667) = " + Format("%.3g", depth) + " m and c = 1.667 x " +
+                                    Format("%.3g", q) + " / " + Format("%.3g", depth) + " = " + Format("%.3g", speed) +
+                                    " m/s; dx = " + Format("%.1f", length) + " m / 80 = " + Format("%.3g", dx) +
+                                    " m, and dx / c = " + Format("%.3g", dx / speed) + " s.");
+
+  // The least wave speed 1e-10 m/s in place of 1e-06 m/s.
+  std::string params = d.read("basin.pmt");
+  for (std::size_t at = 0; (at = params.find(" 1e-06 ", at)) != std::string::npos; at += 2)
+    params.replace(at + 1, 5, "1e-10");
+  d.write("basin.pmt", params);
+  Result o = cli::run(cli::tmorvelan2d, {}, d.path(), "14400\n3600\nY\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const docs::Event low = docs::OutletEvent(series(d.read("tmorvelan2d.out")));
+  ExpectSays("docs/running.md", "1e-10 m/s in place of 1e-06 m/s gives a peak of " + Format("%.4g", low.peak) +
+                                    " m3/s in place of " + Format("%.4g", chosen.peak) + " m3/s, " +
+                                    Format("%.1f", 100 * (1 - low.peak / chosen.peak)) + " % lower and " +
+                                    std::to_string(low.at - chosen.at) + " s later.");
 }
 
 // The rain is taken at the end of each step: with a step of 1200 s on
@@ -218,14 +442,29 @@ TEST(ManualBalance, ScriptsGiveTheFiguresOfTheFiles) {
 // water) under steady rain: while the water stands equally high along the
 // edge, rain - outflow - storage is 1 / (2 x divisions) of the rain; once
 // the outflow is rain x area, it is 1 / divisions of the storage.
+// One slope edge, 100 m long at a gradient of 0.1, 10 000 m2, dm = 0 and
+// da = 1 m, draining into a river edge, the outlet; 36 mm/h on the one rain
+// cell, for ever. The files of a dry start, at conductivity ka, the time
+// step `step` and `divisions`.
+void OneSlopeEdge(const Folder& d, double ka, long step, int divisions) {
+  char line[160];
+  std::snprintf(line, sizeof line, " 0.3 1.667 %g 1 1 0 1 0.65 1e-06 10 0.0001 %d\n", ka, divisions);
+  d.write("one.con",
+          "[Data Format Name]\nedge connection V.2\n[Number of Total Edges]\n2\n[Data]\n"
+          "1 50 50 5 0 1 -2 1 100 0.1 10000\n2 50 0 0 1 1 0 2\n");
+  d.write("one.pmt",
+          std::string("[Data Format Name]\nMorvelan Parameter Format\n[Number of Total Edges]\n2\n[Data]\n") + "1" +
+              line + "2" + line);
+  d.write("one.ist",
+          "[Data Format Name]\nMorvelan Initial State Format\n[Number of Total Edges]\n2\n[Data]\n1 0 0\n2 0 0\n");
+  d.write("radarRain_4.dat", "0 1 1\n36\n100000 1 1\n36\n");
+  d.write("tmorvelan2d.pmt", "VirtualRiverBasin vrb 0\n{\nMorvelan2d morvelan2d 0\n" + std::to_string(step) +
+                                 " one.con one.pmt 0 0 1000 1000\n}\n");
+  d.write("tmorvelan2d.ist", "VirtualRiverBasin vrb 0\n0\n{\nMorvelan2d morvelan2d 0\n0 one.ist\n}\n");
+}
+
 TEST(ManualBalance, StorageSeriesLeavesOutHalfADivisionAtTheLowerEnd) {
-  // 100 m long at a gradient of 0.1, 10 000 m2, da 1 m, draining into a
-  // river edge, the outlet; 36 mm/h on the one rain cell.
-  const std::string network =
-      "[Data Format Name]\nedge connection V.2\n[Number of Total Edges]\n2\n[Data]\n"
-      "1 50 50 5 0 1 -2 1 100 0.1 10000\n2 50 0 0 1 1 0 2\n";
-  const std::string initial =
-      "[Data Format Name]\nMorvelan Initial State Format\n[Number of Total Edges]\n2\n[Data]\n1 0 0\n2 0 0\n";
+  // The edge of OneSlopeEdge.
   const double area = 10000, rain = 36;
   // Slow: after the run the wave from the top has not gone far down the
   // first division. Fast: the outflow has long been rain x area.
@@ -236,17 +475,7 @@ TEST(ManualBalance, StorageSeriesLeavesOutHalfADivisionAtTheLowerEnd) {
   const Regime slow{0.001, 10, 3600}, fast{1, 1, 20000};
   auto run = [&](const Regime& g, int divisions) {
     Folder d;
-    char line[160];
-    std::snprintf(line, sizeof line, " 0.3 1.667 %g 1 1 0 1 0.65 1e-06 10 0.0001 %d\n", g.ka, divisions);
-    d.write("one.con", network);
-    d.write("one.pmt",
-            std::string("[Data Format Name]\nMorvelan Parameter Format\n[Number of Total Edges]\n2\n[Data]\n") + "1" +
-                line + "2" + line);
-    d.write("one.ist", initial);
-    d.write("radarRain_4.dat", "0 1 1\n36\n100000 1 1\n36\n");
-    d.write("tmorvelan2d.pmt", "VirtualRiverBasin vrb 0\n{\nMorvelan2d morvelan2d 0\n" + std::to_string(g.step) +
-                                   " one.con one.pmt 0 0 1000 1000\n}\n");
-    d.write("tmorvelan2d.ist", "VirtualRiverBasin vrb 0\n0\n{\nMorvelan2d morvelan2d 0\n0 one.ist\n}\n");
+    OneSlopeEdge(d, g.ka, g.step, divisions);
     const std::string n = std::to_string(g.length);
     EXPECT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), n + "\n" + n + "\nY\n").status, 0);
     const docs::Balance b = docs::WaterBalance(d, area);
@@ -591,6 +820,139 @@ TEST(ManualRestart, StopBySignalIsAPointToContinueFrom) {
   cli::check(docs::kShell, d, refused);
 }
 
+// A restart while the slopes drain after the storm: the river basin run
+// 12 hours unbroken, and restarted by restart.sh at 6 hours. The storage
+// series drops at the first step after the restart, the outflow departs
+// from the unbroken run for hours, and the joined run's water balance
+// departs from the unbroken one's: the figures running.md quotes.
+TEST(ManualRestart, RestartInTheRecessionDepartsFromTheUnbrokenRun) {
+  const long restart = 21600, end = 43200;
+  Folder whole;
+  PrepareRiver(whole);
+  Result o = cli::run(cli::tmorvelan2d, {}, whole.path(), std::to_string(end) + "\n3600\nY\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const double area = docs::TotalArea(o.out);
+  const docs::Balance unbroken = docs::WaterBalance(whole, area);
+  std::map<long, double> outflow;
+  for (const auto& p : series(whole.read("tmorvelan2d.out"))) outflow[p.first] = p.second;
+  long dry = 0;  // the end of the last step with rain
+  for (const auto& p : series(whole.read("all_rain.dat")))
+    if (p.second > 0) dry = p.first + docs::ElementStep(whole.read("tmorvelan2d.pmt"));
+
+  Folder d;
+  PrepareRiver(d);
+  docs::CopyExamples(d, {"restart.sh"});
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), std::to_string(restart) + "\n3600\nY\n").status, 0);
+  const docs::Balance first = docs::WaterBalance(d, area);
+  cli::check(docs::kShell, d, Case("restart.sh").args({"restart.sh"}).status(0));
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), std::to_string(end - restart) + "\n3600\nY\n").status, 0);
+  const docs::Balance second = docs::WaterBalance(d, area);
+  const cli::Series stored = series(d.read("tmorvelan2d.stg"));
+  const cli::Series continued = series(d.read("tmorvelan2d.out"));
+  ASSERT_GT(stored.size(), 2u);
+  ASSERT_EQ(continued.back().first, end);
+  EXPECT_EQ(stored.front().first, restart);
+  const double drop = 100 * (1 - stored[1].second / stored[0].second);
+  double most = 0;
+  for (std::size_t k = 1; k < continued.size(); ++k)
+    most = std::max(most, continued[k].second / outflow.at(continued[k].first) - 1);
+  const double hourLater = continued[3600 / docs::ElementStep(d.read("tmorvelan2d.pmt"))].second;
+  EXPECT_EQ(outflow.count(restart + 3600), 1u);
+  const double joined = first.residual() + second.residual();
+  EXPECT_DOUBLE_EQ(second.rain, 0);
+  char figures[600];
+  std::snprintf(figures, sizeof figures,
+                "restarted at %ld s (%ld h, %.1f h after the rain), the storage series drops by %.1f %% of the stored "
+                "water in the first step after the restart (from %.0f to %.0f m3), and the outflow is %.0f %% above "
+                "the unbroken run an hour later, up to %.0f %% above over the next six hours; over the 12 hours the "
+                "joined run's residual is %.2f %% of the rain, against %.2f %% unbroken.",
+                restart, restart / 3600, (restart - dry) / 3600.0, drop, stored[0].second, stored[1].second,
+                100 * (hourLater / outflow.at(restart + 3600) - 1), 100 * most, 100 * joined / first.rain,
+                100 * unbroken.residual() / unbroken.rain);
+  ExpectSays("docs/running.md", figures);
+  EXPECT_GT(std::fabs(joined - unbroken.residual()), 0.002 * unbroken.rain) << "the restart shows in the balance";
+}
+
+// At a steady state the discharge grows along an edge in a straight line,
+// and a restart is as close to the unbroken run as the six decimals of the
+// terminal discharge file allow: the one slope edge long at its steady
+// outflow, run on unbroken and restarted.
+TEST(ManualRestart, RestartAtASteadyStateIsClose) {
+  Folder whole, d;
+  OneSlopeEdge(whole, 1, 1, 10);
+  OneSlopeEdge(d, 1, 1, 10);
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, whole.path(), "21000\n21000\nY\n").status, 0);
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), "20000\n20000\nY\n").status, 0);
+  docs::CopyExamples(d, {"restart.sh"});
+  cli::check(docs::kShell, d, Case("restart.sh").args({"restart.sh"}).status(0));
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), "1000\n1000\nY\n").status, 0);
+  const cli::Series unbroken = series(whole.read("tmorvelan2d.out")), continued = series(d.read("tmorvelan2d.out"));
+  ASSERT_EQ(continued.size(), 1001u);
+  for (std::size_t k = 0; k < continued.size(); ++k) {
+    EXPECT_EQ(continued[k].first, unbroken[20000 + k].first);
+    EXPECT_NEAR(continued[k].second, unbroken[20000 + k].second, 1e-6);
+  }
+  ExpectSays("docs/running.md",
+             "It does at a steady state (under steady rain, or none, the discharge grows along an "
+             "edge in a straight line)");
+}
+
+// The stock gives back the rain records it held: a rain record corrected
+// after the run does not reach the restart with that stock; without the
+// stock the run reads the corrected file.
+TEST(ManualRestart, StockGivesBackTheRainItHeld) {
+  Folder d;
+  FirstRunOfTheSmallBasin(d);
+  docs::CopyExamples(d, {"restart.sh"});
+  cli::check(docs::kShell, d, Case("restart.sh").args({"restart.sh"}).status(0));
+  // The record of 1800 s, the end of the first run, a tenth of what it was.
+  std::string rain = d.read("radarRain_4.dat");
+  const std::string record = "1800 2 2\n40.0 60.0\n";
+  ASSERT_NE(rain.find(record), std::string::npos);
+  rain.replace(rain.find(record), record.size(), "1800 2 2\n4.0 6.0\n");
+  d.write("radarRain_4.dat", rain);
+  Folder without;
+  for (const std::string& n : d.entries())
+    if (n != "runs" && n != "tmorvelan2d.isd") without.copy_in(d.file(n), n);
+
+  cli::run(cli::tmorvelan2d, {}, d.path(), "600\n600\nY\n");
+  EXPECT_EQ(d.read("all_rain.dat").find("\n1802 4.98333\n"), std::string::npos) << "the stock's rain, not the file's";
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, without.path(), "600\n600\nY\n").status, 0);
+  EXPECT_EQ(without.read("all_rain.dat").substr(0, 13), "1802 4.98333\n");
+  ExpectSays("docs/running.md",
+             "a rain file corrected after the run does not reach a restart with that stock. Remove "
+             "`tmorvelan2d.isd` then, and the run reads the corrected file.");
+}
+
+// Model times end at 2147483647 s: a run asked to go past it stops there,
+// its last step shorter than the others, and a run length asked after it
+// computes nothing more.
+TEST(ManualLongRuns, RunStopsAtTheLastTime) {
+  Folder d;
+  cli::prepare_basin(d, kExamples);
+  const std::string start = "2147483000";
+  d.write("tmorvelan2d.ist",
+          "VirtualRiverBasin vrb 0\n" + start + "\n{\nMorvelan2d morvelan2d 0\n" + start + " basin.ist\n}\n");
+  d.write("radarRain_4.dat", start + " 2 2\n10 10\n10 10\n2147483647 2 2\n10 10\n10 10\n");
+  Result o = cli::check(cli::tmorvelan2d, d,
+                        Case("past the last time")
+                            .input("1000\n600\nN\n100\n100\nY\n")
+                            .status(0)
+                            .out(cli::contains("# current_time = 2147483647 : time_step = "))
+                            .out(cli::lacks("[morvelan2d 0] 2147483648")));
+  const cli::Series out = series(d.read("tmorvelan2d.out"));
+  ASSERT_GT(out.size(), 2u);
+  const long step = docs::ElementStep(d.read("tmorvelan2d.pmt"));
+  EXPECT_EQ(out.back().first, 2147483647L);
+  EXPECT_LT(out.back().first - out[out.size() - 2].first, step);
+  EXPECT_EQ(out[1].first - out[0].first, step);
+  EXPECT_EQ(static_cast<long>(out.size()), (2147483647L - 2147483000L) / step + 2);
+  ExpectSays(
+      "docs/running.md",
+      "A run asked to go past it stops there: its last step ends at 2147483647 s, shorter than the others, and a "
+      "run length asked after it computes nothing more.");
+}
+
 // ---- values, reports -------------------------------------------------------
 
 // sarnolt takes a value outside the accepted range as typed; tmorvelan2d
@@ -795,6 +1157,64 @@ TEST(ManualTools, PelmicSlipsChangeNothing) {
   ExpectSays("README.md",
              "`pelmic edges.dat basin.e4 nodes.dat` stops on the node file's format (392) and changes nothing");
   ExpectSays("README.md", "a name with a blank or a tab (`'basin 2024.e4'`), as an argument or at a prompt");
+}
+
+// dorvask's file grows with the square of the number of edges that meet
+// at one node: k slope edges in a ring draining into one node, above a
+// river edge, for k and 2k.
+TEST(ManualTools, DorvaskFileGrowsWithTheSquareOfTheEdgesAtANode) {
+  std::string figures;
+  std::vector<double> sizes;
+  for (int k : {100, 200}) {
+    SCOPED_TRACE(k);
+    Folder d;
+    std::string nodes = "[Data Format Name]\nnode format V.0\n[Data]\n1 0 0 0 10\n2 0 0 -500 0\n";
+    std::string edges = "[Data Format Name]\nedge format V.0\n[Data]\n";
+    for (int i = 0; i < k; ++i) {
+      const double angle = 2 * M_PI * i / k;
+      char line[120];
+      std::snprintf(line, sizeof line, "%d 0 %.3f %.3f 50\n", 10 + i, 300 * std::cos(angle), 300 * std::sin(angle));
+      nodes += line;
+      std::snprintf(line, sizeof line, "%d %d 1 1 300 30000\n", i + 1, 10 + i);
+      edges += line;
+    }
+    edges += std::to_string(k + 1) + " 1 2 2\n";
+    d.write("nodes.dat", nodes);
+    d.write("edges.dat", edges);
+    ASSERT_EQ(cli::run(cli::pelmic, {"edges.dat", "nodes.dat", "basin.e4"}, d.path()).status, 0);
+    ASSERT_EQ(cli::run(cli::dorvask, {"basin.e4", "basin.con"}, d.path()).status, 0);
+    const double in = static_cast<double>(d.read("basin.e4").size()) / 1000;
+    const double out = static_cast<double>(d.read("basin.con").size()) / 1000;
+    sizes.push_back(out);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%s%d slope edges draining into one node make a file of %.0f kB from pelmic's %.0f kB",
+                  figures.empty() ? "" : ", ", k, out, in);
+    figures += text;
+  }
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_NEAR(sizes[1] / sizes[0], 4, 0.3);
+  ExpectSays("docs/formats.md", "number of edges that meet at a node: " + figures + ".");
+}
+
+// The two gnuplot lines of running.md draw the hydrograph of a run: a PNG
+// file, and characters on a text terminal. Where gnuplot is not
+// installed, there is nothing to try.
+TEST(ManualResults, PlotLinesDraw) {
+  if (cli::run(docs::kShell, {"-c", "command -v gnuplot"}, "/").status != 0) GTEST_SKIP() << "no gnuplot here";
+  std::vector<std::string> lines;
+  std::istringstream doc(cli::read_file(docs::kTop + "/docs/running.md"));
+  for (std::string line; std::getline(doc, line);)
+    if (line.rfind("    gnuplot -e ", 0) == 0) lines.push_back(line.substr(4));
+  ASSERT_EQ(lines.size(), 2u);
+  Folder d;
+  FirstRunOfTheSmallBasin(d);
+  cli::check(docs::kShell, d, docs::Command(lines[0]).status(0));
+  EXPECT_EQ(d.read("hydrograph.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const std::string drawn = cli::check(docs::kShell, d, docs::Command(lines[1]).status(0)).out;
+  EXPECT_NE(drawn.find("outflow (m3/s) "), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("rain (mm/h) "), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("time (s)"), std::string::npos) << drawn;
 }
 
 // A report with and without its explanation: the V.1 connection file named
