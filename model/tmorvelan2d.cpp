@@ -10,10 +10,11 @@
 // "tmorvelan2d.tsd". The basin's mean rain of every step goes to
 // "all_rain.dat", which is created and written with the series at the end
 // of every run segment. No command-line arguments. The exit status is 1
-// when an output of the run could not be created or written (or the answers
-// ended at a prompt, or nothing could be computed); the run goes on and
-// writes the other outputs. A file-size limit is a write that fails; a stop
-// signal (SIGINT, SIGTERM, SIGHUP) ends the run where nothing computed is
+// when an output of the run or the console could not be created or written
+// (or the answers ended at a prompt, or nothing could be computed); the run
+// goes on and writes the other outputs. A file-size limit is a write that
+// fails; a stop signal (SIGINT, SIGTERM, SIGHUP, and SIGPIPE from a console
+// whose pipe was closed: `| head`) ends the run where nothing computed is
 // lost, with status 128 + the signal.
 #include <cstdio>
 
@@ -23,6 +24,7 @@
 #include "rain_sum_file.h"
 #include "tmorvelan2d.h"
 #include "total.h"
+#include "tzconsole.h"
 #include "tzsignal.h"
 
 namespace {
@@ -95,7 +97,8 @@ int main() {
   Morvelan2d::SetRainSumStream(&all_rain_file.Lines());
   tz::IgnoreFileSizeSignal();
   tz::CatchStopSignals();
+  tz::NameConsoleProgram("tmorvelan2d");
   const int status = tmorvelan2d::Run<VirtualRiverBasin>();
   const bool rain_written = all_rain_file.Close();
-  return status != 0 || rain_written ? status : 1;
+  return tz::ConsoleStatus(status != 0 || rain_written ? status : 1);
 }

@@ -15,6 +15,7 @@
 #include "qoption.h"
 #include "report_points.h"
 #include "tzcheck.h"
+#include "tzconsole.h"
 #include "tzfile.h"
 #include "tzreplace.h"
 #include "tzsignal.h"
@@ -143,7 +144,7 @@ void Total_system::Describe_undone_children(int (Element::*step)()) {
 // ---- console ----
 
 bool Total_system::Read_answer(std::string& word) {
-  std::fflush(stdout);
+  tz::ConsoleWritten();
   // A stop signal ends the wait for the answer: the read fails, as at the
   // end of the input.
   if (tz::StopSignal() != 0) return false;

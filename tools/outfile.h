@@ -1,21 +1,23 @@
 // The tools' output files: whether two output names lead to one file, and
 // an output that takes the place of an earlier file of its name only once
 // it is complete (tz::FileReplacement, tzreplace), written through a file
-// stream of its own. Whether two names lead to one existing file is
-// tz::SameFile (tzfile).
+// stream of its own; several outputs put in place together. Whether two
+// names lead to one existing file is tz::SameFile (tzfile).
 #ifndef OUTFILE_H
 #define OUTFILE_H
 
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tzreplace.h"
 
 namespace tzframe {
 
 // Whether two output names lead to one file: one existing file, or, while
-// neither exists, one name in one folder ("p.dat" and "./p.dat").
+// neither exists, one name in one folder ("p.dat" and "./p.dat"). A link
+// to a file not made yet stands for that file.
 bool one_file(const std::string& a, const std::string& b);
 
 // An output file written under a temporary name beside its own and renamed
@@ -24,7 +26,7 @@ bool one_file(const std::string& a, const std::string& b);
 // failure removes the temporary file at any stop.
 class PendingOutput {
  public:
-  explicit PendingOutput(std::string name) : file(std::move(name)) {}
+  explicit PendingOutput(std::string name);
   PendingOutput(const PendingOutput&) = delete;
   PendingOutput& operator=(const PendingOutput&) = delete;
   ~PendingOutput() { Discard(); }
@@ -34,7 +36,7 @@ class PendingOutput {
   bool Open();
   // The stream writes through buf (n bytes) instead of a buffer of its
   // own; given before Open, buf lives as long as the stream is open.
-  void UseBuffer(char* buf, std::streamsize n) { out.rdbuf()->pubsetbuf(buf, n); }
+  void UseBuffer(char* buf, std::streamsize n) { written.pubsetbuf(buf, n); }
   std::ofstream& Stream() { return out; }
   // Flushes and closes the file; false when some write failed.
   bool Close();
@@ -43,10 +45,48 @@ class PendingOutput {
   // Removes the temporary file; nothing once committed.
   void Discard();
 
+  const std::string& Name() const { return file.Path(); }
+  // The file written: the name, or where its link leads.
+  const std::string& Target() const { return file.Target(); }
+  // Why the last step failed: the system's text of the error, after "the
+  // folder <folder>: " when the cause lies in the folder.
+  std::string Cause() const;
+
  private:
+  // The stream's file buffer; it keeps the error of the first write that
+  // failed, which the stream's state does not tell.
+  class Buffer : public std::filebuf {
+   public:
+    int Error() const { return error; }
+    // Closes the file; false when a write failed, now or before.
+    bool CloseChecked();
+
+   protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+   private:
+    void Note();
+    int error = 0;
+  };
+
   tz::FileReplacement file;
-  std::ofstream out;
+  int openError = 0;  // the temporary file was made but cannot be opened
+  Buffer written;     // declared before out, which writes through it
+  std::ofstream out;  // its own file buffer stays unused
 };
+
+// The reason line for an output whose last step failed: its name and the
+// cause (cannot_write, toolframe).
+std::string cannot_write(const PendingOutput& output);
+
+// Puts the closed outputs in place together: all of them, or none, the
+// earlier files of their names then as they were. False when one could not
+// be put in place: `failed` receives its index in `outputs` and `cause` why
+// ("the folder <folder>: <system text>"). A stop signal that comes meanwhile
+// waits for the end.
+bool put_in_place(const std::vector<PendingOutput*>& outputs, std::size_t& failed, std::string& cause);
 
 }  // namespace tzframe
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,8 @@
 
 #include "nopath.h"
 #include "tzcheck.h"
+#include "tzconsole.h"
+#include "tzsignal.h"
 #include "tztemp.h"
 
 namespace tzframe {
@@ -150,15 +151,21 @@ void fatal(const std::string& reason) {
   tz::stop(1);
 }
 
-void start(const char* unit, ErrorForm form) {
-  std::signal(SIGXFSZ, SIG_IGN);
+void start(const char* program, const char* unit, ErrorForm form) {
+  tz::IgnoreFileSizeSignal();
+  tz::NameConsoleProgram(program);
   g_unit = unit;
   g_form = form;
   doing_text().reserve(MAX_NAME + 256);
   doing("starting");
   std::set_new_handler(out_of_memory);
-  if (tz::StopHook driver = tz::set_stop_hook(remove_at_stop)) tz::set_stop_hook(driver);
+  if (tz::StopHook driver = tz::set_stop_hook(remove_at_stop))
+    tz::set_stop_hook(driver);
+  else
+    tz::EndAtStopSignals();
 }
+
+int exit_status() { return tz::ConsoleStatus(0); }
 
 void doing(const char* what, const std::string& name) {
   std::string& text = doing_text();
@@ -210,6 +217,8 @@ std::vector<std::string> file_names(int argc, char** argv, int firstArg, const c
 
 std::string cause(int err) { return std::strerror(err); }
 
-std::string cannot_write(const std::string& name) { return "the output file " + name + " cannot be written."; }
+std::string cannot_write(const std::string& name, const std::string& cause) {
+  return "the output file " + name + " cannot be written: " + cause + ".";
+}
 
 }  // namespace tzframe

@@ -1,11 +1,13 @@
 // The frame the preparation tools share: the options "-h" and "-v", the
 // usage and version texts, the file names from the command line or from
 // prompts, the error line, the start every tool makes (a size limit,
-// memory exhausted, the temporary files at a stop). Numbers are written in the
-// format of every output file with tz::PutReal and tz::PutInt (tzfastio).
+// memory exhausted, the stops and the temporary files they remove) and the
+// status of its end. Numbers are written in the format of every output file
+// with tz::PutReal and tz::PutInt (tzfastio).
 //
 // Streams: prompts and progress go to the standard output; usage, version
-// and error reports to the standard error stream.
+// and error reports to the standard error stream. A standard output that
+// cannot be written does not stop a tool: its end says so (exit_status).
 #ifndef TOOLFRAME_H
 #define TOOLFRAME_H
 
@@ -83,9 +85,17 @@ enum class ErrorForm { kErrorLine, kELine };
 // with half a file. Memory exhausted anywhere ends the tool with its error
 // form (unit and ERR_NO_MEMORY for the error line) and the line "memory ran
 // out while <what doing()> said>.", status 1. Every stop of the program
-// removes the temporary files of the run first (tztemp.h), unless a
-// driver (a fuzz target) has its own stop hook, which unwinds instead.
-void start(const char* unit, ErrorForm form);
+// removes the temporary files of the run first (tztemp.h): an error, and a
+// stop signal (SIGINT, SIGTERM, SIGHUP, and SIGPIPE from a console whose
+// pipe was closed), which ends the tool at once, as the signal would. A
+// driver (a fuzz target) with its own stop hook keeps its hook and its
+// signals. `program` names the tool in the report of a console that cannot
+// be written (exit_status).
+void start(const char* program, const char* unit, ErrorForm form);
+
+// The exit status of a tool that has done its work: 0, or 1 when its
+// standard output could not be written (reported once, tzconsole.h).
+int exit_status();
 
 // What the tool does from now on, for the report of memory exhausted:
 // what, then a blank and name when there is one ("reading the node file
@@ -136,8 +146,9 @@ std::vector<std::string> file_names(int argc, char** argv, int firstArg, const c
 // left ("No such file or directory").
 std::string cause(int err);
 
-// The reason line for an output file that cannot be created or written.
-std::string cannot_write(const std::string& name);
+// The reason line for an output file that cannot be created or written,
+// with the cause: "the output file <name> cannot be written: <cause>.".
+std::string cannot_write(const std::string& name, const std::string& cause);
 
 }  // namespace tzframe
 

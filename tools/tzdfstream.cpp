@@ -254,9 +254,8 @@ void TzDfstream::open(const char* name) {
   }
   struct stat st;
   if (stat(name, &st) == 0 && S_ISDIR(st.st_mode)) return Fail(EISDIR);
-  int fd = mkstemp(dfname.data());
+  int fd = live.Make(dfname);
   if (fd < 0) return CopyFault(name, "created", errno);
-  live.Track(dfname);
   ::close(fd);
   errno = 0;
   std::ofstream dst(dfname, std::ios::out | std::ios::trunc);

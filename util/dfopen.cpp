@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tzcheck.h"
+#include "tzsignal.h"
 #include "tztemp.h"
 
 namespace {
@@ -86,6 +87,8 @@ std::FILE* AnonymousFile(const std::string& folder) {
   if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return nullptr;
 #endif
   if (fd < 0) {
+    // Its name is gone before a stop could leave the file behind.
+    tz::StopSignalsHeld held;
     std::string name = folder + "/tzdfopen.XXXXXX";
     fd = mkstemp(&name[0]);
     if (fd < 0) return nullptr;

@@ -67,7 +67,31 @@ std::string dangling_target(const std::string& name) {
   return std::string();
 }
 
+// The file a replacement of `name` writes (see ReplacedFile); empty, with
+// errno set, when the links of the name cannot be followed.
+std::string written_file(const std::string& name) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  if (char* real = realpath(name.c_str(), nullptr)) {
+    std::string target = real;
+    std::free(real);
+    return target;
+  }
+  // A link to a file not made yet: the file is made where it points.
+  return dangling_target(name);
+}
+
 }  // namespace
+
+std::string TempBeside(const std::string& target) {
+  const std::size_t base = target.rfind('/') + 1;  // 0 without a folder
+  return target.substr(0, base) + target.substr(base, kTempBase) + ".XXXXXX";
+}
+
+std::string ReplacedFile(const std::string& path) {
+  const std::string target = written_file(path);
+  return target.empty() ? path : target;
+}
 
 std::string FailureCause(int error, const std::string& folder) {
   const std::string cause = std::strerror(error);
@@ -94,19 +118,11 @@ int FileReplacement::Make() {
     Failed();
     return -1;
   }
-  if (lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(target_.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
-    } else {
-      // A link to a file not made yet: the file is made where it points.
-      target_ = dangling_target(path_);
-      if (target_.empty()) {
-        target_ = path_;
-        Failed();
-        return -1;
-      }
-    }
+  target_ = written_file(path_);
+  if (target_.empty()) {
+    target_ = path_;
+    Failed();
+    return -1;
   }
   const bool exists = stat(target_.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
@@ -120,15 +136,13 @@ int FileReplacement::Make() {
     return -1;
   }
   const mode_t mode = new_mode(exists ? &st : nullptr);
-  const std::size_t base = target_.rfind('/') + 1;  // 0 without a folder
-  std::string name = target_.substr(0, base) + target_.substr(base, kTempBase) + ".XXXXXX";
-  int fd = mkstemp(name.data());
+  std::string name = TempBeside(target_);
+  int fd = listed_.Make(name);
   if (fd < 0) {
     Failed(true);
     return -1;
   }
   temp_ = std::move(name);
-  listed_.Track(temp_);
   if (fchmod(fd, mode) != 0) {
     ::close(fd);
     Failed();

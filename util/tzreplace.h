@@ -92,6 +92,16 @@ class FileReplacement {
   std::string failed_folder_;
 };
 
+// The file a replacement of `path` writes: path itself, the file its links
+// lead to, or, for a link to a file not made yet, where that file is made;
+// path itself when its links cannot be followed (they loop).
+std::string ReplacedFile(const std::string& path);
+
+// The template of a temporary name beside `target`: "<target>.XXXXXX",
+// its last part cut so that the name fits in a folder (for
+// ListedTemp::Make).
+std::string TempBeside(const std::string& target);
+
 // "<cause>" or "the folder <folder>: <cause>" for an error's number and the
 // folder where it lies (empty when not in a folder).
 std::string FailureCause(int error, const std::string& folder);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "tzsignal.h"
+
 namespace tz {
 
 namespace {
@@ -60,6 +62,13 @@ ListedTemp& ListedTemp::operator=(ListedTemp&& other) noexcept {
   }
   other.slot_ = -1;
   return *this;
+}
+
+int ListedTemp::Make(std::string& name) {
+  StopSignalsHeld held;
+  const int fd = mkstemp(name.data());
+  if (fd >= 0) Track(name);
+  return fd;
 }
 
 bool ListedTemp::Track(const std::string& path) {

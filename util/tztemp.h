@@ -37,6 +37,12 @@ class ListedTemp {
   ListedTemp(const ListedTemp&) = delete;
   ListedTemp& operator=(const ListedTemp&) = delete;
 
+  // Makes a new file from `name`, a template whose last six characters are
+  // "XXXXXX" (replaced to make the name unique, as mkstemp does), and puts
+  // it on the list, in one step that no stop signal cuts in two: a stop
+  // never leaves a file made and not listed. The file's descriptor, open
+  // for reading and writing; -1 with errno set when it cannot be made.
+  int Make(std::string& name);
   // Puts the file at path on the list (one listed before is taken off);
   // false when the list is full or the path longer than a path can be: the
   // file is then removed only by its owner.

@@ -22,9 +22,11 @@
 #include "cli/chain.h"
 #include "cli/cli.h"
 #include "cli/series.h"
+#include "cli/shell.h"
 #include "qavlen/files_testing.h"
 #include "qavlen/qavlen_testing.h"
 #include "tmorvelan2d.h"
+#include "tzsignal.h"
 
 #ifdef TZ_TMORVELAN2D_EXE
 
@@ -1390,16 +1392,51 @@ TEST(Tmorvelan2dSignals, SignalAtAPromptEndsTheRunWithItsFilesWritten) {
   }
 }
 
+// The run in d stopped at the end of the step that reached `reached`: the
+// series and all_rain.dat hold the steps up to it, the terminal files are
+// of that time, and a restart from them goes on from it.
+void ExpectStoppedAfterAStepAndARestartGoesOn(const Folder& d, long reached, const std::string& what) {
+  ASSERT_GT(reached, 3000) << what;
+  ASSERT_EQ(reached % 300, 0) << what;
+  const std::vector<long> t = TimesOf(d, "tmorvelan2d.out");
+  ASSERT_EQ(t.size(), static_cast<std::size_t>(reached / 300 + 1)) << what;
+  EXPECT_EQ(t.back(), reached) << what;
+  EXPECT_EQ(TimesOf(d, "tmorvelan2d.stg").back(), reached) << what;
+  const Series rain = series(d.read("all_rain.dat"));
+  ASSERT_EQ(rain.size(), static_cast<std::size_t>(reached / 300)) << what;
+  EXPECT_EQ(rain.back().first, reached) << what;
+  EXPECT_NE(d.read("tmorvelan2d.tst").find("\n" + std::to_string(reached) + " ini.dat.tst\n"), std::string::npos)
+      << what;
+
+  d.copy_in(d.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
+  d.copy_in(d.file("tmorvelan2d.tsd"), "tmorvelan2d.isd");
+  Check(d, Case("restart after " + what)
+               .input("600\n600\nY\n")
+               .status(0)
+               .out(cli::contains("# current_time = " + std::to_string(reached) + " : time_step = "))
+               .out(cli::contains("[morvelan2d 0] " + std::to_string(reached + 300) + " : ")));
+  EXPECT_EQ(TimesOf(d, "tmorvelan2d.out"), (std::vector<long>{reached, reached + 300, reached + 600})) << what;
+}
+
+// The time in the line that announces a stop by `sig` while stepping.
+long StopTime(const std::string& err, int sig) {
+  const std::string head = std::string("\n# Error : Signal ") + tz::SignalName(sig) + " at current_time = ";
+  const std::size_t at = err.rfind(head);
+  return at == std::string::npos ? -1 : std::stol(err.substr(at + head.size()));
+}
+
+// The names of the folder after a run of Basin() stopped while stepping.
+const std::set<std::string> kStoppedNames{"net.con",         "par.dat",         "ini.dat",         "tmorvelan2d.pmt",
+                                          "tmorvelan2d.ist", "radarRain_4.dat", "tmorvelan2d.out", "tmorvelan2d.sat",
+                                          "tmorvelan2d.stg", "all_rain.dat",    "tmorvelan2d.tst", "tmorvelan2d.tsd",
+                                          "ini.dat.tst"};
+
 // A signal while stepping stops the run at the end of the step in
 // progress: the series and all_rain.dat hold the steps up to it, the
 // terminal files are of the time reached, a line names the signal and that
 // time, and the status is 128 + the signal's number. A restart from the
 // terminal files goes on from that time.
 TEST(Tmorvelan2dSignals, SignalWhileSteppingStopsAfterAStepAndTheRunGoesOnFromIt) {
-  const std::set<std::string> names{"net.con",         "par.dat",         "ini.dat",         "tmorvelan2d.pmt",
-                                    "tmorvelan2d.ist", "radarRain_4.dat", "tmorvelan2d.out", "tmorvelan2d.sat",
-                                    "tmorvelan2d.stg", "all_rain.dat",    "tmorvelan2d.tst", "tmorvelan2d.tsd",
-                                    "ini.dat.tst"};
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     Folder d;
     // A run far longer than the test: only the signal ends it.
@@ -1408,34 +1445,36 @@ TEST(Tmorvelan2dSignals, SignalWhileSteppingStopsAfterAStepAndTheRunGoesOnFromIt
                             .signal_at("[morvelan2d 0] 3000 : ", sig)
                             .status(128 + sig)
                             .err(cli::ends_with(" : the simulation ends here.\n"))
-                            .leaves(names));
-    const std::string head = std::string("\n# Error : Signal ") + SigName(sig) + " at current_time = ";
-    const std::size_t at = o.err.rfind(head);
-    ASSERT_NE(at, std::string::npos) << o.err;
-    const long reached = std::stol(o.err.substr(at + head.size()));
+                            .leaves(kStoppedNames));
+    const long reached = StopTime(o.err, sig);
     ASSERT_GT(reached, 3000) << o.err;
-    ASSERT_EQ(reached % 300, 0);
     const std::string step = "[morvelan2d 0] " + std::to_string(reached) + " : ";
     EXPECT_NE(o.out.find(step), std::string::npos);
     EXPECT_EQ(o.out.find("[morvelan2d 0] " + std::to_string(reached + 300) + " : "), std::string::npos);
-    const std::vector<long> t = TimesOf(d, "tmorvelan2d.out");
-    ASSERT_EQ(t.size(), static_cast<std::size_t>(reached / 300 + 1));
-    EXPECT_EQ(t.back(), reached);
-    EXPECT_EQ(TimesOf(d, "tmorvelan2d.stg").back(), reached);
-    const Series rain = series(d.read("all_rain.dat"));
-    ASSERT_EQ(rain.size(), static_cast<std::size_t>(reached / 300));
-    EXPECT_EQ(rain.back().first, reached);
-    EXPECT_NE(d.read("tmorvelan2d.tst").find("\n" + std::to_string(reached) + " ini.dat.tst\n"), std::string::npos);
-
-    d.copy_in(d.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
-    d.copy_in(d.file("tmorvelan2d.tsd"), "tmorvelan2d.isd");
-    Check(d, Case(std::string("restart after ") + SigName(sig))
-                 .input("600\n600\nY\n")
-                 .status(0)
-                 .out(cli::contains("# current_time = " + std::to_string(reached) + " : time_step = "))
-                 .out(cli::contains("[morvelan2d 0] " + std::to_string(reached + 300) + " : ")));
-    EXPECT_EQ(TimesOf(d, "tmorvelan2d.out"), (std::vector<long>{reached, reached + 300, reached + 600}));
+    ExpectStoppedAfterAStepAndARestartGoesOn(d, reached, SigName(sig));
   }
+}
+
+// A console piped to a reader that stops (`| head`) is a stop like a
+// closed terminal: the first write that finds the pipe closed stops the run
+// at the end of the step in progress, its series and terminal files are
+// written up to that step, a line names SIGPIPE and the time, and the
+// status is 141 (128 + SIGPIPE); a restart from them goes on. The reader
+// stops after twenty lines, past the answered prompts, so that the pipe
+// closes while the run steps; the run, far longer than the test, writes on
+// until it finds the pipe closed.
+TEST(Tmorvelan2dSignals, AConsolePipeClosedByItsReaderStopsTheRunAfterAStep) {
+  Folder d;
+  Result o = cli::check(cli::kShell, d,
+                        Basin(Rain({{0, 6}, {2000000000, 6}}), "| head -n 20")
+                            .args(cli::shell_line(cli::piped_to("head -n 20"), cli::tmorvelan2d))
+                            .input("1999999800\n1999999800\n")
+                            .status(0)
+                            .out(cli::starts_with("\ttotal area: 40000(m2)\n"))
+                            .err(cli::ends_with(" : the simulation ends here.\nstatus 141\n"))
+                            .leaves(kStoppedNames));
+  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 20);
+  ExpectStoppedAfterAStepAndARestartGoesOn(d, StopTime(o.err, SIGPIPE), "SIGPIPE");
 }
 
 // An initial-state file whose basin starts before its element (a restart

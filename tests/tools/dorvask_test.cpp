@@ -5,12 +5,15 @@
 // their signs here; the exact order is checked against the search trees in
 // ListsInTheOrderOfTheShuffledTrees.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +23,7 @@
 #include "cli/cli.h"
 #include "cli/series.h"
 #include "dorvask/dorvask.h"
+#include "tool_runs.h"
 #include "tool_texts.h"
 #include "tzbintree.h"
 #include "tzdefs.h"
@@ -521,9 +525,16 @@ TEST_F(Dorvask, RefusedRunsLeaveTheEarlierOutputAsItWas) {
       Case("an output in a missing folder")
           .file("in.dat", input)
           .args({"in.dat", "no/such/dir/out.dat"})
-          .err(e + "45\nthe output file no/such/dir/out.dat cannot be written.\n")
+          .err(e + "45\n" + toolruns::cannot_write("no/such/dir/out.dat", ENOENT, "no/such/dir"))
           .out("")
           .leaves({"in.dat"}),
+      Case("an output under a file")
+          .file("in.dat", input)
+          .file("f.txt", "a file\n")
+          .args({"in.dat", "f.txt/out.dat"})
+          .err(e + "45\n" + toolruns::cannot_write("f.txt/out.dat", ENOTDIR, "f.txt"))
+          .out("")
+          .leaves({"in.dat", "f.txt"}),
       Case("the input as the output")
           .file("in.dat", input)
           .args({"in.dat", "./in.dat"})
@@ -536,6 +547,35 @@ TEST_F(Dorvask, RefusedRunsLeaveTheEarlierOutputAsItWas) {
     cli::Folder dir;
     cli::check(cli::dorvask, dir, Case(c).status(1));
   }
+  if (geteuid() != 0) {  // the superuser writes in any folder
+    cli::Folder dir;
+    cli::check(cli::dorvask, dir,
+               on("an output in a folder that cannot be written", input)
+                   .directory("ro")
+                   .setup([](const cli::Folder& d) { chmod(d.file("ro").c_str(), 0555); })
+                   .args({"in.dat", "ro/out.dat"})
+                   .status(1)
+                   .err(e + "45\n" + toolruns::cannot_write("ro/out.dat", EACCES, "ro"))
+                   .out(""));
+  }
+}
+
+// An output that is a link to a file not made yet: the file is made where
+// the link points, as a plain name gets it, and the link stays.
+TEST_F(Dorvask, AnOutputLinkToAFileNotMadeYetIsWrittenWhereItPoints) {
+  const std::string input = v4Header(2, 1, 0, "3") + kThree;
+  cli::Folder plain;
+  cli::check(cli::dorvask, plain, on("a plain name", input).status(0));
+  check(on("a link", input)
+            .directory("sub")
+            .symlink("out.dat", "sub/basin.con")
+            .status(0)
+            .out(progress(3))
+            .err("")
+            .writes("sub/basin.con", plain.read("out.dat"))
+            .leaves({"in.dat", "out.dat", "sub"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("out.dat")));
+  EXPECT_EQ(std::filesystem::directory_iterator(dir_.file("sub"))->path().filename(), "basin.con");
 }
 
 // A file-size limit (SIGXFSZ at its default, as a shell leaves it) makes a
@@ -550,7 +590,7 @@ TEST_F(Dorvask, AFileSizeLimitIsAFailedWrite) {
             .file_size_limit(56 * 1024)
             .status(1)
             .out(progress(2000))
-            .err("Error occured in file: dorvask.cpp, at line: 45\nthe output file out.dat cannot be written.\n")
+            .err("Error occured in file: dorvask.cpp, at line: 45\n" + toolruns::cannot_write("out.dat", EFBIG))
             .writes("out.dat", "an earlier output\n")
             .leaves({"in.dat", "out.dat"}));
 }

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -39,6 +42,8 @@ TEST_F(OutFile, NamesOfOneFile) {
   ASSERT_EQ(link("a.dat", "hard.dat"), 0);
   ASSERT_EQ(symlink("a.dat", "soft.dat"), 0);
   fs::create_directory("sub");
+  ASSERT_EQ(symlink("sub/new.dat", "dangling.dat"), 0);
+  ASSERT_EQ(symlink("dangling.dat", "twice.dat"), 0);
   struct Case {
     const char *a, *b;
     bool same, one;
@@ -57,6 +62,10 @@ TEST_F(OutFile, NamesOfOneFile) {
       {"new.dat", "other.dat", false, false},
       {"nodir/new.dat", "nodir/new.dat", false, true},
       {"nodir/new.dat", "./nodir/new.dat", false, false},  // no folder to compare
+      {"dangling.dat", "sub/new.dat", false, true},        // a link to a file not made yet stands for it
+      {"dangling.dat", "./sub/../sub/new.dat", false, true},
+      {"dangling.dat", "twice.dat", false, true},
+      {"dangling.dat", "new.dat", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tz::SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
@@ -141,20 +150,121 @@ TEST_F(OutFile, NamesThatCannotBeWritten) {
   }
 }
 
-// A link keeps leading to the file, which gets the new text.
-TEST_F(OutFile, ALinkHasItsFileReplaced) {
-  fs::create_directory("sub");
-  put("sub/real.dat", "earlier\n");
-  ASSERT_EQ(symlink("sub/real.dat", "link.dat"), 0);
-  tzframe::PendingOutput p("link.dat");
-  ASSERT_TRUE(p.Open());
-  p.Stream() << "new\n";
-  ASSERT_TRUE(p.Close());
-  ASSERT_TRUE(p.Commit());
-  EXPECT_TRUE(fs::is_symlink("link.dat"));
-  EXPECT_EQ(read("sub/real.dat"), "new\n");
-  EXPECT_EQ(entries(), (std::set<std::string>{"link.dat", "sub"}));
-  EXPECT_EQ(fs::directory_iterator("sub")->path().filename(), "real.dat");
+// A link keeps leading to the file, which gets the new text; a link to a
+// file not made yet has the file made where it points. Nothing is left
+// beside either.
+TEST_F(OutFile, ALinkHasItsFileReplacedOrMade) {
+  for (bool made : {true, false}) {
+    fs::create_directory("sub");
+    if (made) put("sub/real.dat", "earlier\n");
+    ASSERT_EQ(symlink("sub/real.dat", "link.dat"), 0);
+    tzframe::PendingOutput p("link.dat");
+    ASSERT_TRUE(p.Open());
+    p.Stream() << "new\n";
+    ASSERT_TRUE(p.Close());
+    ASSERT_TRUE(p.Commit());
+    EXPECT_TRUE(fs::is_symlink("link.dat"));
+    EXPECT_EQ(read("sub/real.dat"), "new\n");
+    EXPECT_EQ(entries(), (std::set<std::string>{"link.dat", "sub"}));
+    EXPECT_EQ(fs::directory_iterator("sub")->path().filename(), "real.dat");
+    fs::remove_all("sub");
+    fs::remove("link.dat");
+  }
+}
+
+// Why an output cannot be written: the folder where the cause lies there,
+// and the system's text of the error always.
+TEST_F(OutFile, AFailureSaysWhereAndWhy) {
+  put("file.txt", "a file, not a folder\n");
+  fs::create_directory("ro");
+  struct Row {
+    std::string name, cause;
+  } rows[] = {
+      {"nodir/p.dat", "the folder nodir: " + std::string(std::strerror(ENOENT))},
+      {"file.txt/p.dat", "the folder file.txt: " + std::string(std::strerror(ENOTDIR))},
+      {"ro", std::strerror(EISDIR)},
+  };
+  for (const Row& r : rows) {
+    tzframe::PendingOutput p(r.name);
+    EXPECT_FALSE(p.Open()) << r.name;
+    EXPECT_EQ(p.Cause(), r.cause) << r.name;
+    EXPECT_EQ(tzframe::cannot_write(p), "the output file " + r.name + " cannot be written: " + r.cause + ".");
+  }
+  if (geteuid() != 0) {  // the superuser writes in any folder
+    ASSERT_EQ(chmod("ro", 0555), 0);
+    tzframe::PendingOutput p("ro/p.dat");
+    EXPECT_FALSE(p.Open());
+    EXPECT_EQ(p.Cause(), "the folder ro: " + std::string(std::strerror(EACCES)));
+  }
+  // A folder where not even the superuser makes a file (sysfs): the cause
+  // is the one the system gives there.
+  std::string probe = "/sys/p.dat.XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd >= 0) {
+    close(fd);
+    std::remove(probe.c_str());
+  } else {
+    const int why = errno;
+    tzframe::PendingOutput p("/sys/p.dat");
+    EXPECT_FALSE(p.Open());
+    EXPECT_EQ(p.Cause(), "the folder /sys: " + std::string(std::strerror(why)));
+  }
+  if (access("/dev/full", W_OK) == 0) {
+    tzframe::PendingOutput full("/dev/full");
+    ASSERT_TRUE(full.Open());
+    full.Stream() << std::string(1 << 20, 'x');
+    EXPECT_FALSE(full.Close());
+    EXPECT_EQ(full.Cause(), std::strerror(ENOSPC));
+  }
+}
+
+// Outputs put in place together: all of them; or, when one cannot be put
+// in place (here its name became a folder after its file was written),
+// none: an earlier file of an output renamed before it is back under its
+// name, a new one is gone, and no temporary file is left.
+TEST_F(OutFile, OutputsArePutInPlaceTogetherOrNotAtAll) {
+  for (bool earlier : {true, false}) {
+    const std::string what = earlier ? "over earlier files" : "new files";
+    if (earlier) {
+      put("p.dat", "earlier p\n");
+      put("s.dat", "earlier s\n");
+    }
+    {
+      tzframe::PendingOutput p("p.dat"), s("s.dat");
+      ASSERT_TRUE(p.Open() && s.Open()) << what;
+      p.Stream() << "new p\n";
+      s.Stream() << "new s\n";
+      ASSERT_TRUE(p.Close() && s.Close()) << what;
+      if (earlier) {
+        ASSERT_EQ(std::remove("s.dat"), 0);
+      }
+      fs::create_directory("s.dat");
+      put("s.dat/inside", "x");
+      std::size_t failed = 9;
+      std::string cause;
+      EXPECT_FALSE(tzframe::put_in_place({&p, &s}, failed, cause)) << what;
+      EXPECT_EQ(failed, 1u) << what;
+      EXPECT_NE(cause.find("the folder .: "), std::string::npos) << cause;
+    }
+    EXPECT_EQ(entries(), (earlier ? std::set<std::string>{"p.dat", "s.dat"} : std::set<std::string>{"s.dat"})) << what;
+    if (earlier) {
+      EXPECT_EQ(read("p.dat"), "earlier p\n");
+    }
+    fs::remove_all("s.dat");
+    std::remove("p.dat");
+  }
+  put("p.dat", "earlier p\n");
+  tzframe::PendingOutput p("p.dat"), s("s.dat");
+  ASSERT_TRUE(p.Open() && s.Open());
+  p.Stream() << "new p\n";
+  s.Stream() << "new s\n";
+  ASSERT_TRUE(p.Close() && s.Close());
+  std::size_t failed = 9;
+  std::string cause;
+  EXPECT_TRUE(tzframe::put_in_place({&p, &s}, failed, cause));
+  EXPECT_EQ(read("p.dat"), "new p\n");
+  EXPECT_EQ(read("s.dat"), "new s\n");
+  EXPECT_EQ(entries(), (std::set<std::string>{"p.dat", "s.dat"}));
 }
 
 // A device is written in place; a write that fails shows at the close.

@@ -2,12 +2,14 @@
 // console and exit status compared byte for byte. A case is a row of the
 // command-line harness.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <sstream>
@@ -498,20 +500,53 @@ TEST_F(Pelmic, RefusedNames) {
 TEST_F(Pelmic, OutputThatCannotBeCreatedIsReported) {
   const std::string e = "Error occured in file: pelmic.cpp, at line: ";
   std::vector<Case> cases = {
-      Case().args({"e.dat", "n.dat", "nodir/o.dat"}).err(e + "45\nthe output file nodir/o.dat cannot be written.\n"),
+      Case()
+          .args({"e.dat", "n.dat", "nodir/o.dat"})
+          .err(e + "45\n" + toolruns::cannot_write("nodir/o.dat", ENOENT, "nodir")),
       // Emptying the output first would lose the input.
       Case()
           .args({"e.dat", "n.dat", "./e.dat"})
           .err(e + "386\nthe output file ./e.dat is one of the input files.\n")
           .writes("e.dat", edge_file("1 1 2 2\n")),
   };
+  // A name under a file: the folder is named with the cause.
+  cases.push_back(Case()
+                      .args({"e.dat", "n.dat", "f.txt/o.dat"})
+                      .file("f.txt", "a file\n")
+                      .err(e + "45\n" + toolruns::cannot_write("f.txt/o.dat", ENOTDIR, "f.txt")));
+  if (geteuid() != 0)  // the superuser writes in any folder
+    cases.push_back(Case()
+                        .args({"e.dat", "n.dat", "ro/o.dat"})
+                        .directory("ro")
+                        .setup([](const cli::Folder& d) { chmod(d.file("ro").c_str(), 0555); })
+                        .err(e + "45\n" + toolruns::cannot_write("ro/o.dat", EACCES, "ro")));
   // A file that opens but takes no bytes: the lost writes are reported.
   if (access("/dev/full", W_OK) == 0)
     cases.push_back(Case()
                         .args({"e.dat", "n.dat", "/dev/full"})
-                        .err(e + "45\nthe output file /dev/full cannot be written.\n")
+                        .err(e + "45\n" + toolruns::cannot_write("/dev/full", ENOSPC))
                         .out("Gradients have been calculated.\nEdges have been sorted.\n"));
   for (const Case& c : cases) check(Case(c).file("n.dat", kNodes).file("e.dat", edge_file("1 1 2 2\n")).status(1));
+}
+
+// An output that is a link to a file not made yet: the file is made where
+// the link points, as a plain name gets it, and the link stays.
+TEST_F(Pelmic, AnOutputLinkToAFileNotMadeYetIsWrittenWhereItPoints) {
+  cli::Folder plain;
+  const cli::Result sound =
+      cli::check(cli::pelmic, plain, on("a plain name", kNodes, edge_file("1 1 2 2\n")).status(0));
+  check(on("a link", kNodes, edge_file("1 1 2 2\n"))
+            .directory("sub")
+            .symlink("o.dat", "sub/o.e4")
+            .status(0)
+            .out(sound.out)
+            .err("")
+            .writes("sub/o.e4", plain.read("o.dat"))
+            .leaves({"n.dat", "e.dat", "o.dat", "sub"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("o.dat")));
+  std::set<std::string> in_sub;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.file("sub"))) in_sub.insert(e.path().filename());
+  EXPECT_EQ(in_sub, std::set<std::string>{"o.e4"});
 }
 
 // A file-size limit (SIGXFSZ at its default, as a shell leaves it) makes a
@@ -526,7 +561,7 @@ TEST_F(Pelmic, AFileSizeLimitIsAFailedWrite) {
       on("the output", kNodes, edges)
           .file_size_limit(48 * 1024)
           .out("Gradients have been calculated.\nEdges have been sorted.\n")
-          .err(kError + "45\nthe output file o.dat cannot be written.\n"),
+          .err(kError + "45\n" + toolruns::cannot_write("o.dat", EFBIG)),
       on("the copy of the node file", nodes, edge_file("1 1 2 2\n"))
           .file_size_limit(16 * 1024)
           .out("")

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -432,11 +433,21 @@ TEST_F(Sarnolt, OutputFileThatCannotBeWritten) {
     return in + "1 y\n2 y\n";
   };
   std::vector<Case> cases = {
-      Case().input(named("nodir/p.dat", "s.dat")).err("E: the output file nodir/p.dat cannot be written.\n"),
-      Case().input(named("p.dat", "nodir/s.dat")).err("E: the output file nodir/s.dat cannot be written.\n"),
+      Case().input(named("nodir/p.dat", "s.dat")).err("E: " + toolruns::cannot_write("nodir/p.dat", ENOENT, "nodir")),
+      Case().input(named("p.dat", "nodir/s.dat")).err("E: " + toolruns::cannot_write("nodir/s.dat", ENOENT, "nodir")),
   };
+  cases.push_back(Case()
+                      .file("f.txt", "a file\n")
+                      .input(named("p.dat", "f.txt/s.dat"))
+                      .err("E: " + toolruns::cannot_write("f.txt/s.dat", ENOTDIR, "f.txt")));
+  if (geteuid() != 0)  // the superuser writes in any folder
+    cases.push_back(Case()
+                        .directory("ro")
+                        .setup([](const cli::Folder& d) { chmod(d.file("ro").c_str(), 0555); })
+                        .input(named("ro/p.dat", "s.dat"))
+                        .err("E: " + toolruns::cannot_write("ro/p.dat", EACCES, "ro")));
   if (cli::exists("/dev/full"))
-    cases.push_back(Case().input(named("p.dat", "/dev/full")).err("E: the output file /dev/full cannot be written.\n"));
+    cases.push_back(Case().input(named("p.dat", "/dev/full")).err("E: " + toolruns::cannot_write("/dev/full", ENOSPC)));
   for (const Case& c : cases) check(Case(c).file("conn_v4.dat", fixture("conn_v4.dat")).status(1));
 }
 
@@ -449,6 +460,9 @@ TEST_F(Sarnolt, RefusesOutputsNamedLikeTheInputOrEachOther) {
   ASSERT_EQ(symlink("conn_v4.dat", dir_.file("alias.dat").c_str()), 0);
   dir_.write("old.dat", "an earlier output\n");
   ASSERT_EQ(link(dir_.file("old.dat").c_str(), dir_.file("hard.dat").c_str()), 0);
+  // Links to a file not made yet stand for it.
+  ASSERT_EQ(symlink("new.dat", dir_.file("toward.dat").c_str()), 0);
+  ASSERT_EQ(symlink("toward.dat", dir_.file("again.dat").c_str()), 0);
   const std::set<std::string> before = dir_.entries();
   struct Row {
     std::string out, out2, err;
@@ -460,6 +474,8 @@ TEST_F(Sarnolt, RefusesOutputsNamedLikeTheInputOrEachOther) {
       {"p.dat", "p.dat", "E: the output files p.dat and p.dat are one file.\n"},
       {"p.dat", "./p.dat", "E: the output files p.dat and ./p.dat are one file.\n"},
       {"old.dat", "hard.dat", "E: the output files old.dat and hard.dat are one file.\n"},
+      {"toward.dat", "new.dat", "E: the output files toward.dat and new.dat are one file.\n"},
+      {"./new.dat", "again.dat", "E: the output files ./new.dat and again.dat are one file.\n"},
   };
   for (const Row& c : cases) {
     std::string console = kPromptIn + ok("conn_v4.dat") + kPromptOut + ok(c.out);
@@ -473,6 +489,27 @@ TEST_F(Sarnolt, RefusesOutputsNamedLikeTheInputOrEachOther) {
               .writes("old.dat", "an earlier output\n"));
     EXPECT_EQ(dir_.entries(), before) << c.out << " " << c.out2;
   }
+}
+
+// Outputs that are links to files not made yet: each file is made where
+// its link points, and the links stay.
+TEST_F(Sarnolt, OutputLinksToFilesNotMadeYetAreWrittenWhereTheyPoint) {
+  const std::string input = fixture("conn_v4.dat");
+  cli::Folder plain;
+  cli::check(cli::sarnolt, plain, v4Run(Case("plain names").file("conn_v4.dat", input), "conn_v4.dat"));
+  check(v4Run(Case("links")
+                  .file("conn_v4.dat", input)
+                  .directory("sub")
+                  .symlink("p.dat", "sub/basin.pmt")
+                  .symlink("s.dat", "sub/basin.ist"),
+              "conn_v4.dat")
+            .writes("sub/basin.pmt", plain.read("p.dat"))
+            .writes("sub/basin.ist", plain.read("s.dat"))
+            .leaves({"conn_v4.dat", "p.dat", "s.dat", "sub"}));
+  for (const char* link : {"p.dat", "s.dat"}) EXPECT_TRUE(std::filesystem::is_symlink(dir_.file(link))) << link;
+  std::set<std::string> in_sub;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.file("sub"))) in_sub.insert(e.path().filename());
+  EXPECT_EQ(in_sub, (std::set<std::string>{"basin.pmt", "basin.ist"}));
 }
 
 // Earlier outputs are replaced whole (nothing of a longer earlier file
@@ -503,7 +540,7 @@ TEST_F(Sarnolt, AMissingOutputFolderLeavesTheEarlierOutputIntact) {
               .file(c.earlier, "an earlier output\n")
               .input(answersNamed("conn_v4.dat", c.out, c.out2))
               .status(1)
-              .err("E: the output file " + c.missing + " cannot be written.\n")
+              .err("E: " + toolruns::cannot_write(c.missing, ENOENT, "nodir"))
               .out(dialogueNamed("conn_v4.dat", c.out, c.out2))
               .writes(c.earlier, "an earlier output\n"));
     EXPECT_EQ(dir_.entries(), (std::set<std::string>{"conn_v4.dat", c.earlier})) << c.earlier;
@@ -522,7 +559,7 @@ TEST_F(Sarnolt, AFailedWriteLeavesTheEarlierOutputsIntact) {
     check(Case("a full device")
               .input(answersNamed("conn_v4.dat", "p.dat", "/dev/full"))
               .status(1)
-              .err("E: the output file /dev/full cannot be written.\n")
+              .err("E: " + toolruns::cannot_write("/dev/full", ENOSPC))
               .writes("p.dat", "an earlier parameter file\n"));
     EXPECT_EQ(dir_.entries(), (std::set<std::string>{"conn_v4.dat", "p.dat", "s.dat"}));
   }
@@ -536,7 +573,7 @@ TEST_F(Sarnolt, AFailedWriteLeavesTheEarlierOutputsIntact) {
             .file_size_limit(64 * 1024)
             .input(answersNamed("v1.dat", "p.dat", "s.dat"))
             .status(1)
-            .err("E: the output file p.dat cannot be written.\n")
+            .err("E: " + toolruns::cannot_write("p.dat", EFBIG))
             .out(dialogueNamed("v1.dat", "p.dat", "s.dat"))
             .writes("p.dat", "an earlier parameter file\n")
             .writes("s.dat", "an earlier state file\n"));

@@ -44,6 +44,13 @@ inline std::string copy_fault(const std::string& file, const std::string& what, 
          std::strerror(cause) + " (TMPDIR names the folder of such copies)\n";
 }
 
+// The reason line for an output that cannot be written, for the errno
+// `cause`, which lies in `folder` when one is given.
+inline std::string cannot_write(const std::string& name, int cause, const std::string& folder = "") {
+  return "the output file " + name + " cannot be written: " + (folder.empty() ? "" : "the folder " + folder + ": ") +
+         std::strerror(cause) + ".\n";
+}
+
 }  // namespace toolruns
 
 #endif

@@ -1,6 +1,7 @@
 #include "tztemp.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <set>
@@ -54,6 +55,26 @@ TEST(TempFiles, AnEntryIsItsOwnersUntilRemoved) {
       },
       dir.path());
   EXPECT_EQ(exits.finish().status, 0);
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+// Make gives every file a name of its own from the template and lists it;
+// a template that cannot be made leaves nothing listed.
+TEST(TempFiles, MakeCreatesAUniqueFileAndListsIt) {
+  cli::Folder dir;
+  std::string a = dir.file("out.dat.XXXXXX"), b = a, none = dir.file("nodir/out.dat.XXXXXX");
+  tz::ListedTemp ta, tb, tn;
+  const int fa = ta.Make(a), fb = tb.Make(b);
+  ASSERT_GE(fa, 0);
+  ASSERT_GE(fb, 0);
+  close(fa);
+  close(fb);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(ta.Listed());
+  EXPECT_TRUE(cli::exists(a));
+  EXPECT_EQ(tn.Make(none), -1);
+  EXPECT_FALSE(tn.Listed());
+  tz::RemoveTemporaries();
   EXPECT_TRUE(dir.entries().empty());
 }
 

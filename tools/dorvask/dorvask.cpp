@@ -764,7 +764,7 @@ void Builder::Close() {
   console_.Flush();
   const bool written = file_.Flush() && run_.out.Close() && run_.out.Commit();
   run_.file = nullptr;
-  if (!written) run_.Fatal(tzframe::ERR_CANNOT_WRITE, {tzframe::cannot_write(run_.oName)});
+  if (!written) run_.Fatal(tzframe::ERR_CANNOT_WRITE, {tzframe::cannot_write(run_.out)});
   if (run_.in) std::fclose(run_.in);
 }
 
@@ -775,7 +775,7 @@ void Open(Run& run) {
   tzframe::doing("creating the output file", run.oName);
   if (tz::SameFile(run.iName.c_str(), run.oName.c_str()))
     tzframe::fatal(kUnit, ERR_SAME_FILE, {"the output file " + run.oName + " is the input file."});
-  if (!run.out.Open()) tzframe::fatal(kUnit, tzframe::ERR_CANNOT_WRITE, {tzframe::cannot_write(run.oName)});
+  if (!run.out.Open()) tzframe::fatal(kUnit, tzframe::ERR_CANNOT_WRITE, {tzframe::cannot_write(run.out)});
   errno = 0;
   run.in = std::fopen(run.iName.c_str(), "r");
   if (run.in == nullptr) {
@@ -798,7 +798,7 @@ void Build(Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tzframe::start(kUnit, tzframe::ErrorForm::kErrorLine);
+  tzframe::start("dorvask", kUnit, tzframe::ErrorForm::kErrorLine);
   tzframe::doing("reading the file names");
   const tzframe::ToolTexts& texts = *tzframe::tool_texts("dorvask");
   const TzString command(nopath(argv[0]));
@@ -809,5 +809,5 @@ int main(int argc, char** argv) {
                           {"# edge format V.4 data (input file) : ", "# edge connection V.4 data (output file) : "});
   Run run(names[0], names[1], command);
   Build(run);
-  return 0;
+  return tzframe::exit_status();
 }

@@ -476,7 +476,7 @@ void Converter::Write() {
   }
   // The last block goes out at the close, which may still fail; the file
   // takes the place of its name only then.
-  if (!output.Close() || !output.Commit()) Fatal(tzframe::ERR_CANNOT_WRITE, tzframe::cannot_write(outName));
+  if (!output.Close() || !output.Commit()) Fatal(tzframe::ERR_CANNOT_WRITE, tzframe::cannot_write(output));
 }
 
 // The format line of an input read through s: when it does not begin with
@@ -506,7 +506,7 @@ int Converter::Run() {
   // The records go out in blocks of kOutBuffer bytes.
   outBuffer.reset(new char[kOutBuffer]);
   output.UseBuffer(outBuffer.get(), kOutBuffer);
-  if (!output.Open()) Fatal(tzframe::ERR_CANNOT_WRITE, tzframe::cannot_write(outName));
+  if (!output.Open()) Fatal(tzframe::ERR_CANNOT_WRITE, tzframe::cannot_write(output));
 
   tzframe::doing("reading the node file", nodeName);
   nodes.open(nodeName.c_str());
@@ -556,13 +556,13 @@ int Converter::Run() {
   std::vector<SortKey>().swap(order);
   std::vector<Node>().swap(nodeArray);
   std::cout << "pelmic has normally worked." << std::endl;
-  return 0;
+  return tzframe::exit_status();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  tzframe::start(kUnit, tzframe::ErrorForm::kErrorLine);
+  tzframe::start("pelmic", kUnit, tzframe::ErrorForm::kErrorLine);
   tzframe::doing("reading the file names");
   TzString command(argc > 0 ? nopath(argv[0]) : nullptr);
   const tzframe::ToolTexts& texts = *tzframe::tool_texts("pelmic");

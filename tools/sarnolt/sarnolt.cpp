@@ -10,8 +10,9 @@
 // faulty input is reported before the user has typed all the values, and no
 // output file is created or emptied for it. An output named like the input
 // or like the other output is refused as soon as it is named. Both outputs
-// are written under temporary names and put in place only when both are
-// complete, so that a failure leaves earlier files of their names intact.
+// are written under temporary names and put in place together only when
+// both are complete, so that a failure leaves earlier files of their names
+// intact.
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -237,28 +238,29 @@ Values AskValues(int type) {
 }
 
 // Both outputs are written under temporary names beside their own and put
-// in place only when both are complete: a file that cannot be created or
-// written leaves every earlier file as it was.
+// in place together only when both are complete: a file that cannot be
+// created, written or put in place leaves every earlier file as it was.
 class Outputs {
  public:
   Outputs(const std::string& out, const std::string& out2)
-      : names{out, out2}, files{tzframe::PendingOutput(out), tzframe::PendingOutput(out2)} {}
+      : files{tzframe::PendingOutput(out), tzframe::PendingOutput(out2)} {}
   void Open() {
-    for (int i = 0; i < 2; ++i)
-      if (!files[i].Open()) CannotWrite(i);
+    for (tzframe::PendingOutput& f : files)
+      if (!f.Open()) CannotWrite(f);
   }
   std::ofstream& operator[](int i) { return files[i].Stream(); }
   void Commit() {
-    for (int i = 0; i < 2; ++i)
-      if (!files[i].Close()) CannotWrite(i);
-    for (int i = 0; i < 2; ++i)
-      if (!files[i].Commit()) CannotWrite(i);
+    for (tzframe::PendingOutput& f : files)
+      if (!f.Close()) CannotWrite(f);
+    std::size_t failed = 0;
+    std::string cause;
+    if (!tzframe::put_in_place({&files[0], &files[1]}, failed, cause))
+      tzframe::fatal(tzframe::cannot_write(files[failed].Name(), cause));
   }
 
  private:
   // The stop removes the temporary files (it runs no destructors).
-  [[noreturn]] void CannotWrite(int i) { tzframe::fatal(tzframe::cannot_write(names[i])); }
-  std::string names[2];
+  [[noreturn]] static void CannotWrite(const tzframe::PendingOutput& f) { tzframe::fatal(tzframe::cannot_write(f)); }
   tzframe::PendingOutput files[2];
 };
 
@@ -318,7 +320,7 @@ void WriteOutput(const Network& net, const Values& v, const std::string& in, con
 }  // namespace
 
 int main(int argc, char** argv) {
-  tzframe::start(kUnit, tzframe::ErrorForm::kELine);
+  tzframe::start("sarnolt", kUnit, tzframe::ErrorForm::kELine);
   tzframe::doing("asking the file names");
   const TzString command(nopath(argv[0]));
   const tzframe::ToolTexts& texts = *tzframe::tool_texts("sarnolt");
@@ -339,5 +341,5 @@ int main(int argc, char** argv) {
   const Values v = AskValues(net.type);
   tzframe::doing("writing the output files", out + " and " + out2);
   WriteOutput(net, v, in, out, out2, command);
-  return 0;
+  return tzframe::exit_status();
 }
