@@ -129,7 +129,7 @@ class Morvelan2d : public Element {
   Edge* FindEdge(Long num) const;
 
   // Where a reader is in one of the element's files, and its refusal of a
-  // value that is not a finite number (morvelan2d-1.cpp).
+  // value that is not a finite number (reading_place.h).
   class ReadingPlace;
 
   // The steps of Set_parameter: the element's line, the network (the edge
@@ -156,21 +156,10 @@ class Morvelan2d : public Element {
   // (from 0).
   void WarnLateLinks(Long late, Long from, Long to) const;
   void ShareUpperAreas();
-  // Shared by the edge parameter and initial discharge files. The head of
-  // `path`: its format name begins with `format` (else the report at
-  // `otherFormat`), its edge count is the network's (else `otherCount`); f
-  // is then at the records.
-  void ReadEdgeFileHead(FILE* f, ReadingPlace& place, const std::string& path, const char* format,
-                        Morvelan2d_point otherFormat, Morvelan2d_point otherCount) const;
-  // The edge of a record's number; an unknown number (report `unknown`) or
-  // one an earlier record gave (`twice`: "a second <what> record") is
-  // refused.
-  Edge* RecordEdge(FILE* f, Long num, std::vector<char>& given, const std::string& path, const char* what,
-                   Morvelan2d_point unknown, Morvelan2d_point twice) const;
   // The steps of Set_initial_state: the terminal discharge file may not be
-  // one of the run's input files (report 866), then the initial discharge
-  // file.
-  void RefuseTerminalFileOnAnInput() const;
+  // one of the element's input files (report 866), then the initial
+  // discharge file.
+  void RefuseTerminalFileOnAnInput();
   void ReadDischarges();
 
   ReceiveNointp<TzMatrix<double>> rp;
