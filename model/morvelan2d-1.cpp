@@ -6,7 +6,6 @@
 
 #include <sys/types.h>
 
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -175,76 +174,39 @@ int Morvelan2d::Set_parameter(FILE* f) {
 }
 
 void Morvelan2d::ReadParameterLine(FILE* f) {
-  int dt = 0;
+  static const char* const kStep = "the time step is a whole number of seconds above 0";
+  static const char* const kCell = "the cell size is a length above 0 (m)";
+  const char* pmt = Framework_file();
+  ReadingPlace place(*this, pmt ? pmt : "", f, ReadingPlace::Kind::kLine, Morvelan2d_point::parameter_line_value);
+  // The time step is a whole number; one that is no finite number at all
+  // ("inf", "1e999") is named so.
+  std::string_view item;
+  double notWhole = 0;
+  if (place.Look(item) && tz::ReadWholeReal(item, notWhole) == tz::Whole::kNotFinite)
+    place.Finite(notWhole, "the time step", Morvelan2d_point::parameter_line_not_finite);
+  Long dt = 0;
+  if (!place.Integer(dt, "the time step", kStep)) Fail(Morvelan2d_point::parameter_line_unread, "");
+  if (dt <= 0) place.RefuseRange("the time step", "is not above 0", kStep);
   std::string topo, param;
-  double xorig = 0, yorig = 0, dx = 0, dy = 0;
-  int items = 0;
-  if (f) RefuseNotFiniteTimeStep(f);
-  if (f && std::fscanf(f, "%d", &dt) == 1) {
-    items = 1;
-    if (Read_word(f, topo) && topo.size() <= kMaxFileName) {
-      items = 2;
-      if (Read_word(f, param) && param.size() <= kMaxFileName) {
-        items = 3;
-        const std::int64_t at = ftello(f);
-        int end[4] = {};  // characters read through each value
-        int n = std::fscanf(f, "%lf%n %lf%n %lf%n %lf%n", &xorig, &end[0], &yorig, &end[1], &dx, &end[2], &dy,
-                            &end[3]);
-        if (n > 0) items += n;
-        if (n == 4) RefuseNotFiniteGrid(f, at, end, {xorig, yorig, dx, dy});
-      }
-    }
-  }
-  if (items < 7) Fail(Morvelan2d_point::parameter_line_unread, "");
-  TZ_CHECK(dt > 0, kUnit);
-  TZ_CHECK(dx > 0.0, kUnit);
-  TZ_CHECK(dy > 0.0, kUnit);
-  mDt = dt;
-  mDx = dx;
-  mDy = dy;
-  mXorig = xorig;
-  mYorig = yorig;
-  topoFileName = topo;
-  paramFileName = param;
-}
-
-void Morvelan2d::RefuseNotFiniteTimeStep(FILE* f) const {
-  // The time step is read as an integer, which "inf", "nan" or "1e999" is
-  // not (or only in part): its word is looked at first, and f left where
-  // it was.
-  const off_t at = ftello(f);
-  if (at < 0) return;
-  std::string word;
-  const bool got = Read_word(f, word);
-  const std::int64_t end = ftello(f);
-  fseeko(f, at, SEEK_SET);
-  if (!got || word.empty()) return;
-  char* stop = nullptr;
-  const double v = std::strtod(word.c_str(), &stop);
-  if (stop == word.c_str() + word.size() && !std::isfinite(v)) RefuseLineValue("the time step", word, end - 1);
-}
-
-void Morvelan2d::RefuseNotFiniteGrid(FILE* f, std::int64_t at, const int* end,
-                                     const std::array<double, 4>& values) const {
+  if (!place.Word(topo, kMaxFileName) || !place.Word(param, kMaxFileName))
+    Fail(Morvelan2d_point::parameter_line_unread, "");
+  // The grid: its origin and its cell size.
+  double grid[4];
   static const char* const names[] = {"the grid origin x", "the grid origin y", "the cell size in x",
                                       "the cell size in y"};
   for (int i = 0; i < 4; i++) {
-    if (std::isfinite(values[i])) continue;
-    // The value as written: the characters read for it, blanks before it
-    // left out.
-    const int from = i > 0 ? end[i - 1] : 0;
-    std::string text(static_cast<std::size_t>(end[i] - from), '\0');
-    fseeko(f, static_cast<off_t>(at + from), SEEK_SET);
-    text.resize(std::fread(&text[0], 1, text.size(), f));
-    text.erase(0, text.find_first_not_of(" \t\r\n\v\f"));
-    RefuseLineValue(names[i], text, at + end[i] - 1);
+    const bool cell = i >= 2;
+    if (!place.Real(grid[i], names[i], cell ? kCell : nullptr)) Fail(Morvelan2d_point::parameter_line_unread, "");
+    place.Finite(grid[i], names[i], Morvelan2d_point::parameter_line_not_finite);
+    if (cell && !(grid[i] > 0.0)) place.RefuseRange(names[i], "is not above 0", kCell);
   }
-}
-
-void Morvelan2d::RefuseLineValue(const char* name, const std::string& text, std::int64_t last) const {
-  const char* pmt = Framework_file();
-  const std::string where = pmt ? ReadingPlace::Where(pmt, 0, 0, dataFileLine(pmt, last)) + ": " : "";
-  Fail(Morvelan2d_point::parameter_line_not_finite, where + name + " '" + text + "' is not a finite number\n");
+  mDt = dt;
+  mXorig = grid[0];
+  mYorig = grid[1];
+  mDx = grid[2];
+  mDy = grid[3];
+  topoFileName = topo;
+  paramFileName = param;
 }
 
 void Morvelan2d::PrintSlopeArea() const {
@@ -336,12 +298,12 @@ void Morvelan2d::WarnLateLinks(Long late, Long from, Long to) const {
 int Morvelan2d::Set_initial_state(FILE* f) {
   Long t = 0;
   std::string name;
-  int items = 0;
-  if (f && std::fscanf(f, "%d", &t) == 1) {
-    items = 1;
-    if (Read_word(f, name) && name.size() <= kMaxDisFileName) items = 2;
+  {
+    const char* ist = Framework_file();
+    ReadingPlace place(*this, ist ? ist : "", f, ReadingPlace::Kind::kLine, Morvelan2d_point::initial_line_value);
+    if (!place.Integer(t, "the start time") || !place.Word(name, kMaxDisFileName))
+      Fail(Morvelan2d_point::initial_line_unread, "");
   }
-  if (items < 2) Fail(Morvelan2d_point::initial_line_unread, "");
   // Without the network the discharges cannot be read. Parameters that come
   // later are refused; none at all is reported at the initial work.
   if (!parameterRead) {
@@ -370,9 +332,8 @@ void Morvelan2d::RefuseTerminalFileOnAnInput() {
   const Own_file& tst = outputs.front();
   for (const Own_file& in : inputs) {
     if (tz::SameFile(tst.path.c_str(), in.path.c_str()))
-      Fail(Morvelan2d_point::terminal_file_on_input, "The terminal discharge file " + tst.path + " is the " +
-                                                         in.what + " " + in.path +
-                                                         ": the end of the run would overwrite it.\n");
+      Fail(Morvelan2d_point::terminal_file_on_input, "The terminal discharge file " + tst.path + " is the " + in.what +
+                                                         " " + in.path + ": the end of the run would overwrite it.\n");
   }
 }
 

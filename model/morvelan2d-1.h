@@ -27,7 +27,6 @@
 #ifndef MODEL_MORVELAN2D_1_H
 #define MODEL_MORVELAN2D_1_H
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -135,21 +134,22 @@ class Morvelan2d : public Element {
   // The steps of Set_parameter: the element's line, the network (the edge
   // connection file), its slope area on the console, one edge per number,
   // the flow parameters (the edge parameter file), the links to the upper
-  // edges, the distribution rates and upper areas.
+  // edges, the distribution rates and upper areas. On the element's line a
+  // value that is not a finite number is refused at 630, one that is not
+  // wholly a number of its kind or out of its range at 635, naming the
+  // framework file, the line and the value; a line that ends early at 618.
   void ReadParameterLine(FILE* f);
-  // A value of the element's line that is not a finite number ("inf",
-  // "nan", "1e999") is refused (report 630) naming the framework file, the
-  // line, the value's name and its text: the time step, whose word is
-  // looked at before it is read as an integer, and the grid origin and cell
-  // size, read from offset `at` of f with end[i] the characters read
-  // through value i. The value `text` ends at offset `last` of f.
-  void RefuseNotFiniteTimeStep(FILE* f) const;
-  void RefuseNotFiniteGrid(FILE* f, std::int64_t at, const int* end, const std::array<double, 4>& values) const;
-  [[noreturn]] void RefuseLineValue(const char* name, const std::string& text, std::int64_t last) const;
   void ReadNetwork();
   void PrintSlopeArea() const;
   void IndexEdges();
   void ReadFlowParameters();
+  // The discharge arrays of every edge, 16 bytes for each of its ndiv + 1
+  // nodes, may take at most half of the machine's memory (ArraysBound):
+  // `arrays` adds up those of the records read so far, and the record whose
+  // divisions go beyond `bound`, or beyond 2147483646, is refused (767)
+  // before its arrays are made.
+  static std::uint64_t ArraysBound();
+  void AddArrays(const ReadingPlace& place, Long ndiv, std::uint64_t& arrays, std::uint64_t bound) const;
   void LinkUpperEdges();
   // The warning (820) after the links: `late` links from an edge to an
   // edge listed before it, the first from record `from` to record `to`

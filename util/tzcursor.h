@@ -160,6 +160,8 @@ class FileItems {
     pending_ = false;
     taken_ = ItemAt() + static_cast<std::int64_t>(item_.size());
   }
+  // The offset just after the last item or line taken.
+  std::int64_t Taken() const { return taken_; }
   // The offset of the item taken or looked at last (after NextLine, of the
   // start of the line).
   std::int64_t ItemAt() const { return itemAt_; }
