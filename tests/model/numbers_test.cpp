@@ -306,6 +306,82 @@ INSTANTIATE_TEST_SUITE_P(Discharges, Numbers, ::testing::Values(
             "sscanf(buf, \"%ld\", &numtmp) == 1"),
     Read("records_over_lines_and_comments_after_them", {{"ini.dat", Ini("1 0\n0\n2 0 0 3\n0 0\n# end\n\n")}})),
     RowName);
+
+// The framework's files: the system's header and start time, the
+// element's start time.
+const std::string kSystem = "    VirtualRiverBasin vrb 0\n";
+NumberRow Framework(const std::string& name, const std::string& file, const std::string& text, int position,
+                    const std::string& line) {
+  // The initial-state file is read after the network.
+  const bool loaded = file == "tmorvelan2d.ist";
+  return {name, {{file, text}}, kRun, 1, loaded ? kArea : "",
+          (loaded ? kLoaded : "") + "E : total.cpp : " + std::to_string(position) + " : \n" + line + kSystem};
+}
+std::string Ist(const std::string& header, const std::string& start, const std::string& element) {
+  return header + "\n" + start + "\n{\nMorvelan2d morvelan2d 0\n" + element + " ini.dat\n}\n";
+}
+const std::string kOutside = " is outside the 32-bit range (-2147483648 to 2147483647)\n";
+
+INSTANTIATE_TEST_SUITE_P(FrameworkFiles, Numbers, ::testing::Values(
+    Framework("parameter_header_number_beyond_32_bits", "tmorvelan2d.pmt",
+              "VirtualRiverBasin vrb 4294967296\n{\nMorvelan2d morvelan2d 0\n300 net.con par.dat 0 0 500 500\n}\n", 294,
+              "File: tmorvelan2d.pmt, line 1: the system's number '4294967296' in 'VirtualRiverBasin vrb 4294967296'" + kOutside),
+    Framework("parameter_header_number_in_hexadecimal", "tmorvelan2d.pmt",
+              "# the basin\nvrb 0x10\n{\nMorvelan2d morvelan2d 0\n300 net.con par.dat 0 0 500 500\n}\n", 301,
+              "File: tmorvelan2d.pmt, line 2: the system's number '0x10' in 'vrb 0x10' is not a number\n"),
+    Framework("initial_header_number_with_an_exponent_without_digits", "tmorvelan2d.ist",
+              Ist("VirtualRiverBasin vrb 1e", "0", "0"), 336,
+              "File: tmorvelan2d.ist, line 1: the system's number '1e' in 'VirtualRiverBasin vrb 1e' is not a number\n"),
+    Framework("initial_header_number_of_a_fraction", "tmorvelan2d.ist", Ist("vrb 0.0", "0", "0"), 343,
+              "File: tmorvelan2d.ist, line 1: the system's number '0.0' in 'vrb 0.0' is not a whole number\n"),
+    NumberRow{"system_start_with_an_exponent_without_digits", {{"tmorvelan2d.ist", Ist("VirtualRiverBasin vrb 0", "1e", "0")}},
+              kRun, 1, kArea, kLoaded + "E : total.cpp : 366 : \nFile: tmorvelan2d.ist, line 2: the start time '1e' is not a number\n" + kSystem},
+    NumberRow{"system_start_one_below_the_smallest", {{"tmorvelan2d.ist", Ist("VirtualRiverBasin vrb 0", "-2147483649", "0")}},
+              kRun, 1, kArea, kLoaded + "E : total.cpp : 366 : \nFile: tmorvelan2d.ist, line 2: the start time '-2147483649'" + kOutside + kSystem},
+    NumberRow{"system_start_of_a_fraction", {{"tmorvelan2d.ist", Ist("VirtualRiverBasin vrb 0", "0.5", "0")}},
+              kRun, 1, kArea, kLoaded + "E : total.cpp : 366 : \nFile: tmorvelan2d.ist, line 2: the start time '0.5' is not a whole number\n" + kSystem},
+    NumberRow{"element_start_with_an_exponent_without_digits", {{"tmorvelan2d.ist", Ist("VirtualRiverBasin vrb 0", "0", "1e")}},
+              kRun, 1, kArea, Report(870, "File: tmorvelan2d.ist, line 5: the start time '1e' is not a number\n", true)},
+    NumberRow{"element_start_beyond_32_bits", {{"tmorvelan2d.ist", Ist("VirtualRiverBasin vrb 0", "0", "4294967296")}},
+              kRun, 1, kArea, Report(870, "File: tmorvelan2d.ist, line 5: the start time '4294967296'" + kOutside, true)}),
+    RowName);
+
+// The two prompts: an answer that is not a whole number of 32 bits is
+// refused, after a line that says what it is, and asked again.
+const std::string kAskStep = "\n# Key in time_step for 'total_system'.\n# current_time = 0 : time_step = ";
+const std::string kAskIncrement = "# Medium_term_target_time_increment = ";
+NumberRow Step(const std::string& name, const std::string& answer, const std::string& what) {
+  return {name, {}, answer + "\n" + kRun, 0,
+          kArea + kAskStep + "# The answer '" + answer + "' " + what + ".\n# Invalid input : time_step <= 0\n" + kAskStep +
+              kAskIncrement + "[morvelan2d 0] 300 : ",
+          kRunErr};
+}
+NumberRow Increment(const std::string& name, const std::string& answer, const std::string& what) {
+  return {name, {}, "600\n" + answer + "\n600\nY\n", 0,
+          kArea + kAskStep + kAskIncrement + "# The answer '" + answer + "' " + what +
+              ".\n# Invalid input : Medium_term_target_time_incremnt <= 0\n" + kAskIncrement + "[morvelan2d 0] 300 : ",
+          kRunErr};
+}
+const char* const kOutsideRange = "is outside the 32-bit range (-2147483648 to 2147483647)";
+
+INSTANTIATE_TEST_SUITE_P(Prompts, Numbers, ::testing::Values(
+    Step("run_length_beyond_32_bits", "4294967297", kOutsideRange),
+    Step("run_length_one_beyond_the_largest", "2147483648", kOutsideRange),
+    Step("run_length_with_an_exponent_without_digits", "1e", "is not a number"),
+    Step("run_length_in_hexadecimal", "0x10", "is not a number"),
+    Step("run_length_of_a_fraction", "1.5", "is not a whole number"),
+    Step("run_length_with_an_exponent", "6e2", "is not a whole number"),
+    Step("run_length_that_is_no_number", "abc", "is not a number"),
+    Increment("increment_with_a_decimal_comma", "600,0", "is not a number"),
+    Increment("increment_beyond_32_bits", "-2147483649", kOutsideRange),
+    Increment("increment_of_a_fraction", "0.5", "is not a whole number"),
+    // The smallest is a number, below 0.
+    NumberRow{"run_length_the_smallest", {}, "-2147483648\n" + std::string(kRun), 0,
+              kArea + kAskStep + "# Invalid input : time_step <= 0\n" + kAskStep + kAskIncrement + "[morvelan2d 0] 300 : ", kRunErr},
+    // The largest run length is one: the run goes as far as the rain.
+    NumberRow{"run_length_the_largest", {}, "2147483647\n600\nY\n", 0,
+              "# Now : current_time = 600 : terminal_time = 2147483647\n", kRunErr + "Cannot get data from radarRain_4.dat \n\n# Error : Now in catch block\n"}),
+    RowName);
 // clang-format on
 
 // The divisions of all edges beyond half the machine's memory: refused
