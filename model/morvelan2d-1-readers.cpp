@@ -82,20 +82,22 @@ void Edge::TopographicData(EdgeItems& in, int type) {
 
 void Edge::ReadNumberAndPoint(EdgeItems& in, int type) {
   // As a formatted read, these reads are not checked themselves: an item
-  // that is no number stays for the next read.
+  // that is no number stays for the next read, and those after it in the
+  // same read are not tried.
   in.Integer(mNum, "the edge number");
   TZ_CHECK(mNum > 0, kUnit);
 
   if (type == 2 || type == 3) {
-    in.Real(mX, "x") && in.Real(mY, "y") && in.Real(mZ, "z");
+    static_cast<void>(in.Real(mX, "the point's x") && in.Real(mY, "the point's y") && in.Real(mZ, "the point's z"));
   } else if (type == 4 || type == 5) {
     // Both ends of the edge; its point is their midpoint. The node numbers
     // are not kept.
     Long upNode = 0, lowNode = 0;
     double ux = 0, uy = 0, uz = 0, lx = 0, ly = 0, lz = 0;
-    in.Integer(upNode, "the upper node") && in.Real(ux, "the upper node's x") && in.Real(uy, "the upper node's y") &&
-        in.Real(uz, "the upper node's z") && in.Integer(lowNode, "the lower node") &&
-        in.Real(lx, "the lower node's x") && in.Real(ly, "the lower node's y") && in.Real(lz, "the lower node's z");
+    static_cast<void>(in.Integer(upNode, "the upper node") && in.Real(ux, "the upper node's x") &&
+                      in.Real(uy, "the upper node's y") && in.Real(uz, "the upper node's z") &&
+                      in.Integer(lowNode, "the lower node") && in.Real(lx, "the lower node's x") &&
+                      in.Real(ly, "the lower node's y") && in.Real(lz, "the lower node's z"));
     mX = (ux + lx) * 0.5;
     mY = (uy + ly) * 0.5;
     mZ = (uz + lz) * 0.5;
@@ -208,7 +210,7 @@ Morvelan2d::ReadingPlace::ReadingPlace(const Morvelan2d& element, const std::str
       path_(path),
       kind_(kind),
       refused_(refused),
-      items_per_record_(items),
+      recordItems_(items),
       // The element's line is a few items: a small block.
       items_(f, kind == Kind::kLine ? 512 : tz::LineReader::kBlock) {
   lastAt_ = items_.ItemAt();
@@ -374,10 +376,10 @@ std::string Morvelan2d::ReadingPlace::Where() const {
 std::string Morvelan2d::ReadingPlace::Line(const std::string& message) const {
   const std::string where = Where();
   std::string line = where.empty() ? message : where + ": " + message;
-  if (items_per_record_ > 0 && record_ > 0) {
+  if (recordItems_ > 0 && record_ > 0) {
     const std::int64_t first = FirstLine();
     if (first != LastLine())
-      line += " (a record has " + std::to_string(items_per_record_) + " items: line " + std::to_string(first) +
+      line += " (a record has " + std::to_string(recordItems_) + " items: line " + std::to_string(first) +
               " is likely short)";
   }
   return line + "\n";

@@ -8,9 +8,13 @@
 // reads the initial-state file it reads its line
 //   <start time (s)> <initial discharge file>
 // and the discharges at both ends of every edge ("Morvelan Initial State
-// Format"). A value of its line, a parameter or a discharge that is not a
-// finite number is refused where it is read, and a failed check on a record
-// first names the file, the record and the line; a terminal discharge file
+// Format"). Every number of its lines and files is read whole: one that is
+// not wholly a number of its kind, a whole number beyond 32 bits or a value
+// that is not finite is refused where it is read, as is a record beyond a
+// file's count, naming the file, the record, the line and the item; a
+// failed check on a record first names the same (reading_place.h). The
+// discharge arrays of all edges may take at most half of the machine's
+// memory (the divisions of each edge say how much). A terminal discharge file
 // that would replace one of these input files is refused when the
 // initial-state line is read. Edges listed after an edge they drain into
 // (which then takes their outflow of the previous step) are counted in one

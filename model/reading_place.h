@@ -135,7 +135,7 @@ class Morvelan2d::ReadingPlace : public tz::CheckContext, public EdgeItems {
   const std::string path_;
   const Kind kind_;
   const Morvelan2d_point refused_;
-  const int items_per_record_;
+  const int recordItems_;
   tz::FileItems items_;
   std::string_view item_;                      // the item looked at last
   bool head_ = true;                           // before the records
