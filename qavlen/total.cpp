@@ -2,8 +2,6 @@
 
 #include <sys/types.h>
 
-#include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -400,30 +398,33 @@ constexpr int DATA2STR_BUFFSIZE = 256;
 void Total_system::Check_system_header(char* line, std::int64_t offset, bool initial) {
   std::string cls, name;
   int number = 0;
-  Trouble mismatch;
+  // The point of the header's form, and whether the header names this
+  // system in it.
+  Total_point form = Total_point::parameter_first_line_empty;
+  bool names = false;
   const int words = Read_header(line, cls, name, number);
   switch (words) {
     case 3:
-      if (!Compare(cls.c_str(), name.c_str(), number))
-        mismatch = initial ? Total_point::initial_system_class : Total_point::parameter_system_class;
+      form = initial ? Total_point::initial_system_class : Total_point::parameter_system_class;
+      names = Compare(cls.c_str(), name.c_str(), number);
       break;
     case 2:
-      if (!Compare(name.c_str(), number))
-        mismatch = initial ? Total_point::initial_system_name_number : Total_point::parameter_system_name_number;
+      form = initial ? Total_point::initial_system_name_number : Total_point::parameter_system_name_number;
+      names = Compare(name.c_str(), number);
       break;
     case 1:
-      if (!Compare(name.c_str(), 0))
-        mismatch = initial ? Total_point::initial_system_name : Total_point::parameter_system_name;
+      form = initial ? Total_point::initial_system_name : Total_point::parameter_system_name;
+      names = Compare(name.c_str(), 0);
       break;
-    default: mismatch = initial ? Total_point::initial_first_line_empty : Total_point::parameter_first_line_empty;
+    default: form = initial ? Total_point::initial_first_line_empty : Total_point::parameter_first_line_empty;
   }
-  if (words == 3 || words == 2) Refuse_header_number(line, offset, words, initial);
-  if (!mismatch) return;
-  Report(*mismatch, line);
+  if (words >= 2) Refuse_header_number(line, offset, words, form);
+  if (names) return;
+  Report(form, line);
   tz::stop(1);
 }
 
-void Total_system::Refuse_header_number(const char* line, std::int64_t offset, int words, bool initial) {
+void Total_system::Refuse_header_number(const char* line, std::int64_t offset, int words, Total_point form) {
   // The number is the last of the header's words, as a formatted read
   // took them; it does not name the system unless it is wholly one.
   const std::string_view header = tz::WithoutCr(std::string_view(line, std::strcspn(line, "\n")));
@@ -433,13 +434,10 @@ void Total_system::Refuse_header_number(const char* line, std::int64_t offset, i
   Time n = 0;
   const tz::Whole w = tz::ReadWholeInteger(word, n);
   if (w == tz::Whole::kNumber) return;
-  const Total_point point =
-      words == 3 ? (initial ? Total_point::initial_system_class : Total_point::parameter_system_class)
-                 : (initial ? Total_point::initial_system_name_number : Total_point::parameter_system_name_number);
   const std::string where = Framework_place(offset);
   const std::string text(word), whole(header);
   std::fflush(stdout);
-  Report_values(point, "%sthe system's number '%s' in '%s' %s\n", where.c_str(), text.c_str(), whole.c_str(),
+  Report_values(form, "%sthe system's number '%s' in '%s' %s\n", where.c_str(), text.c_str(), whole.c_str(),
                 tz::WholeFault(w));
   tz::stop(1);
 }
