@@ -27,6 +27,22 @@ constexpr Int EDGE_NO = 0;
 // constant, which would round differently.
 inline double MetresPerSecond(double mmPerHour) { return mmPerHour * 0.001 / 3600.0; }
 
+// The items of the records of an edge connection file, as an edge reads
+// them: the next item, named `name` in a report, as a whole number of 32
+// bits or as a number (one that is not finite included). False when there
+// is none: the file ends, or the next item does not begin as a number (it
+// stays next, as a formatted read leaves it). An item that begins as a
+// number but is not wholly one of its kind is refused by the reader, which
+// does not return.
+class EdgeItems {
+ public:
+  virtual bool Integer(Long& v, const char* name) = 0;
+  virtual bool Real(double& v, const char* name) = 0;
+
+ protected:
+  ~EdgeItems() = default;
+};
+
 class Edge {
  public:
   Edge() = default;
@@ -36,6 +52,10 @@ class Edge {
   // --- network file and topology (morvelan2d-1.cpp) ---
 
   // Reads one record of an edge connection file of version `type` (2 .. 5).
+  void TopographicData(EdgeItems& in, int type);
+  // The same from where f stands, which is left just after the record; a
+  // refused item is named on the error stream and ends the program with
+  // status 1.
   void TopographicData(FILE* fpTopo, int type);
   // Stores p in the next free slot of the upper-edge list; EDGE_NO when full.
   Int RegisterUpperEdge(Edge* p);
@@ -102,11 +122,11 @@ class Edge {
   // edges, whether one of its lower edges receives its water, its attribute
   // (and for a slope edge its length, gradient and area), and for versions
   // 3 and 5 its distribution rate and upper area.
-  void ReadNumberAndPoint(FILE* fpTopo, int type);
-  void ReadUpperEdges(FILE* fpTopo);
-  bool ReadLowerEdges(FILE* fpTopo);
-  void ReadAttribute(FILE* fpTopo, bool drainsOn);
-  void ReadDistribution(FILE* fpTopo);
+  void ReadNumberAndPoint(EdgeItems& in, int type);
+  void ReadUpperEdges(EdgeItems& in);
+  bool ReadLowerEdges(EdgeItems& in);
+  void ReadAttribute(EdgeItems& in, bool drainsOn);
+  void ReadDistribution(EdgeItems& in);
 
   // Newton iteration on the surface-flow branch from the start height
   // da + ((q - qa) / alpha)^(1/m); ends when two successive discharges differ

@@ -30,25 +30,33 @@
 #define MODEL_MORVELAN2D_POINTS(P)     \
   P(parameter_line_unread, 618)        \
   P(parameter_line_not_finite, 630)    \
+  P(parameter_line_value, 635)         \
   P(network_version, 662)              \
+  P(network_item_refused, 668)         \
   P(edges_memory, 676)                 \
   P(network_edge_twice, 690)           \
+  P(network_records_beyond, 696)       \
   P(parameter_file_format, 712)        \
   P(parameter_file_count, 727)         \
   P(parameter_record_unread, 759)      \
   P(parameter_not_finite, 763)         \
+  P(parameter_divisions_beyond, 767)   \
+  P(parameter_divisions_memory, 772)   \
   P(parameter_edge_unknown, 784)       \
   P(parameter_edge_twice, 790)         \
+  P(parameter_records_beyond, 796)     \
   P(upper_edge_unknown, 807)           \
   P(late_links, 820)                   \
   P(initial_line_unread, 861)          \
   P(terminal_file_on_input, 866)       \
+  P(initial_line_value, 870)           \
   P(discharge_file_format, 878)        \
   P(discharge_file_count, 893)         \
   P(discharge_record_unread, 911)      \
   P(discharge_not_finite, 915)         \
   P(discharge_edge_unknown, 926)       \
   P(discharge_edge_twice, 930)         \
+  P(discharge_records_beyond, 936)     \
   P(not_ready_to_start, 1040)          \
   P(cell_not_in_block, 1072)           \
   P(edge_outside_grid, 1126)           \

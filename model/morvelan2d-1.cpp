@@ -1,10 +1,11 @@
-// The runoff element Morvelan2d, and the basin network it reads: the edges
-// of an edge connection file and the network topology.
+// The runoff element Morvelan2d: its lines in the framework's files, the
+// network topology, the time step over all edges and the terminal discharge
+// file. Its readers of the network, parameter and initial discharge files:
+// morvelan2d-1-readers.cpp.
 #include "morvelan2d-1.h"
 
 #include <sys/types.h>
 
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "dfopen.h"
 #include "edge.h"
 #include "model_points.h"
+#include "reading_place.h"
 #include "tzcheck.h"
 #include "tzfile.h"
 #include "tzlines.h"
@@ -25,105 +27,6 @@
 
 namespace {
 const char* const kUnit = "morvelan2d-1.cpp";
-}
-
-// ---------------------------------------------------------------------------
-// Edge: one record of an edge connection file (versions 2 to 5)
-// ---------------------------------------------------------------------------
-
-void Edge::TopographicData(FILE* fpTopo, int type) {
-  ReadNumberAndPoint(fpTopo, type);
-  ReadUpperEdges(fpTopo);
-  const bool drainsOn = ReadLowerEdges(fpTopo);
-  ReadAttribute(fpTopo, drainsOn);
-  if (type == 3 || type == 5) ReadDistribution(fpTopo);
-}
-
-void Edge::ReadNumberAndPoint(FILE* fpTopo, int type) {
-  std::fscanf(fpTopo, "%d", &mNum);
-  TZ_CHECK(mNum > 0, kUnit);
-
-  if (type == 2 || type == 3) {
-    std::fscanf(fpTopo, "%lf %lf %lf", &mX, &mY, &mZ);
-  } else if (type == 4 || type == 5) {
-    // Both ends of the edge; its point is their midpoint. The node numbers
-    // are not kept.
-    Long upNode = 0, lowNode = 0;
-    double ux = 0, uy = 0, uz = 0, lx = 0, ly = 0, lz = 0;
-    std::fscanf(fpTopo, "%d %lf %lf %lf %d %lf %lf %lf", &upNode, &ux, &uy, &uz, &lowNode, &lx,
-                &ly, &lz);
-    mX = (ux + lx) * 0.5;
-    mY = (uy + ly) * 0.5;
-    mZ = (uz + lz) * 0.5;
-  } else {
-    std::fflush(stdout);
-    std::fprintf(stderr, "E: data format error");
-    tz::stop(1);
-  }
-}
-
-void Edge::ReadUpperEdges(FILE* fpTopo) {
-  // The list grows with the entries actually read, so a corrupt count ends
-  // at the first missing entry instead of reserving memory for it.
-  Long num = 0;
-  TZ_CHECK_TEXT(std::fscanf(fpTopo, "%d", &numberOfUpperEdges) == 1, kUnit,
-                "fscanf(fpTopo, \"%d\", &numberOfUpperEdges) == 1");
-  TZ_CHECK(numberOfUpperEdges >= 0, kUnit);
-  upperEdgeNumArray.clear();
-  for (int i = 0; i < numberOfUpperEdges; i++) {
-    TZ_CHECK_TEXT(std::fscanf(fpTopo, "%d", &num) == 1, kUnit, "fscanf(fpTopo, \"%ld\", &num) == 1");
-    upperEdgeNumArray.push_back(num);
-  }
-  upperEdgeNumArray.resize(numberOfUpperEdges > 0 ? numberOfUpperEdges : 1, 0);
-  upperEdgeArray.assign(upperEdgeNumArray.size(), nullptr);
-  nextUpperSlot = 0;
-}
-
-bool Edge::ReadLowerEdges(FILE* fpTopo) {
-  // Only whether one of them receives this edge's water.
-  int tmp = 0;
-  Long num = 0;
-  TZ_CHECK_TEXT(std::fscanf(fpTopo, "%d", &tmp) == 1, kUnit, "fscanf(fpTopo, \"%d\", &tmp) == 1");
-  TZ_CHECK(tmp >= 0, kUnit);
-  bool drainsOn = false;
-  for (int i = 0, n = tmp; i < n; i++) {
-    TZ_CHECK_TEXT(std::fscanf(fpTopo, "%d", &num) == 1, kUnit, "fscanf(fpTopo, \"%ld\", &num) == 1");
-    if (num < 0) drainsOn = true;
-  }
-  return drainsOn;
-}
-
-void Edge::ReadAttribute(FILE* fpTopo, bool drainsOn) {
-  int tmp = 0;
-  TZ_CHECK_TEXT(std::fscanf(fpTopo, "%d", &tmp) == 1, kUnit, "fscanf(fpTopo, \"%d\", &tmp) == 1");
-  TZ_CHECK(tmp == 1 || tmp == 2, kUnit);
-  mAtr = tmp;
-  lowestEdge = (mAtr == 2 && !drainsOn) ? EDGE_YES : EDGE_NO;
-  if (mAtr != 1) return;
-
-  // The slope: its length, gradient and area.
-  double wlen = 0, wgrd = 0, warea = 0;
-  TZ_CHECK_TEXT(std::fscanf(fpTopo, "%lf %lf %lf", &wlen, &wgrd, &warea) == 3, kUnit,
-                "fscanf(fpTopo, \"%lf %lf %lf\", &wlen, &wgrd, &warea) == 3");
-  TZ_CHECK(wlen > 0.0, kUnit);
-  if (wgrd <= 0.0) wgrd = 0.00001;
-  TZ_CHECK(warea > 0.0, kUnit);
-  // "nan" and "inf" are read as numbers; any of them here would make every
-  // discharge downstream of the edge no number.
-  TZ_CHECK(std::isfinite(wlen) && std::isfinite(wgrd) && std::isfinite(warea), kUnit);
-  mArea = warea;
-  mWidth = warea / wlen;
-  mL = wlen * std::sqrt(wgrd * wgrd + 1);
-  mGrd = std::sin(std::atan(wgrd));
-  mCos = std::cos(std::asin(mGrd));
-}
-
-void Edge::ReadDistribution(FILE* fpTopo) {
-  TZ_CHECK_TEXT(std::fscanf(fpTopo, "%lf %lf", &mDist, &mUpperArea) == 2, kUnit,
-                "fscanf(fpTopo, \"%lf %lf\", &mDist, &mUpperArea) == 2");
-  TZ_CHECK(mDist > 0.0, kUnit);
-  TZ_CHECK(mUpperArea >= 0.0, kUnit);
-  TZ_CHECK(std::isfinite(mDist) && std::isfinite(mUpperArea), kUnit);
 }
 
 // ---------------------------------------------------------------------------
@@ -193,21 +96,6 @@ void Edge::CalcUpperArea() {
 
 namespace {
 
-// The characters other than white space from the position of f to its end;
-// f is left where it was.
-std::uint64_t NonBlankLeft(FILE* f) {
-  const off_t at = ftello(f);
-  std::uint64_t n = 0;
-  char block[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, f)) > 0)
-    for (std::size_t k = 0; k < got; k++)
-      if (!std::isspace(static_cast<unsigned char>(block[k]))) n++;
-  std::clearerr(f);
-  fseeko(f, at, SEEK_SET);
-  return n;
-}
-
 // A double in the default formatting of an output stream.
 std::string StreamText(double v) {
   std::ostringstream os;
@@ -268,121 +156,6 @@ Edge* Morvelan2d::FindEdge(Long num) const {
 }
 
 // ---------------------------------------------------------------------------
-// Morvelan2d: where a reader is in its file
-// ---------------------------------------------------------------------------
-
-namespace {
-
-// "File: <path>, edge <n>, line <l>": a record by its edge number once that
-// is read (above 0), else by its place among the records (from 1); neither
-// for a line before the records, no line when it is not known (0).
-std::string Place(const std::string& path, Long edge, Long record, std::int64_t line) {
-  std::string s = "File: " + path;
-  if (edge > 0)
-    s += ", edge " + std::to_string(edge);
-  else if (record > 0)
-    s += ", record " + std::to_string(record);
-  if (line > 0) s += ", line " + std::to_string(line);
-  return s;
-}
-
-}  // namespace
-
-// The place of a reader in one of the element's files while it lives: a
-// check that fails meanwhile first names the file, the record and the line
-// in the user's file, and a value of a record that is not a finite number
-// is refused in the element's report naming the same. A record costs a
-// store or two; the line is found only for the report.
-class Morvelan2d::ReadingPlace : public tz::CheckContext {
- public:
-  ReadingPlace(const Morvelan2d& element, const std::string& path, FILE* copy)
-      : element_(element), path_(path), copy_(copy) {}
-  // The edge count, on the line that begins at `offset` of the copy (-1: the
-  // file has no "[Number of Total Edges]").
-  void Count(std::int64_t offset) {
-    record_ = 0;
-    countAt_ = offset;
-  }
-  // The record-th record (from 1), its edge number not read yet...
-  void Record(Long record) {
-    record_ = record;
-    edge_ = nullptr;
-    num_ = nullptr;
-  }
-  // ... and where it is read to: the edge's number, or a number of its own.
-  void Number(const Edge* edge) { edge_ = edge; }
-  void Number(const Long* num) { num_ = num; }
-
-  // A value of the record just read, by its name in the report.
-  struct Value {
-    const char* name;
-    double value;
-  };
-  // The first of `values`, items 1, 2, ... of the record just read (item 0
-  // its edge number), that is not a finite number ("inf", "nan", or a
-  // number beyond the range of a double such as 1e999) is refused: the
-  // file is closed and the report at `position` names the file, the record,
-  // the line of the value and its name. end[i] holds the characters read
-  // through item i, the last one those of the whole record.
-  template <std::size_t N>
-  void RefuseNotFinite(Morvelan2d_point position, const int (&end)[N], std::initializer_list<Value> values) const {
-    int item = 1;
-    for (const Value& v : values) {
-      if (!std::isfinite(v.value)) RefuseValue(position, end, static_cast<int>(N), item, v.name);
-      item++;
-    }
-  }
-
-  void Print(FILE* err) const override {
-    if (record_ == 0) {
-      const std::int64_t line = countAt_ < 0 ? 0 : dataFileLine(path_.c_str(), countAt_);
-      std::fprintf(err, "%s: the edge count under [Number of Total Edges] fails the check below\n",
-                   Place(path_, 0, 0, line).c_str());
-      return;
-    }
-    const std::int64_t line = dataFileLine(path_.c_str(), std::ftell(copy_));
-    std::fprintf(err, "%s: this record fails the check below\n",
-                 Place(path_, EdgeNumber(), record_, line).c_str());
-  }
-
- private:
-  Long EdgeNumber() const { return edge_ ? edge_->Num() : num_ ? *num_ : 0; }
-
-  [[noreturn]] void RefuseValue(Morvelan2d_point position, const int* end, int items, int item,
-                                const char* name) const {
-    const std::int64_t start = std::ftell(copy_) - end[items - 1];
-    const std::int64_t line = dataFileLine(path_.c_str(), start + end[item] - 1);
-    const std::string text =
-        Place(path_, EdgeNumber(), record_, line) + ": " + name + " is not a finite number\n";
-    std::fclose(copy_);
-    element_.Fail(position, text);
-  }
-
-  const Morvelan2d& element_;
-  const std::string& path_;
-  FILE* copy_;
-  Long record_ = 0;
-  std::int64_t countAt_ = -1;
-  const Edge* edge_ = nullptr;
-  const Long* num_ = nullptr;
-};
-
-namespace {
-
-// The line after the first one of f beginning with `key` (empty when the
-// file ends first); returns the offset of the copy where it begins, -1
-// when there is no such key.
-std::int64_t LineAfter(FILE* f, const char* key, std::string& line) {
-  line.clear();
-  if (!tz::SkipTo(f, key)) return -1;
-  const std::int64_t at = std::ftell(f);
-  tz::ReadLine(f, line);
-  return at;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
 // Morvelan2d: parameters and network
 // ---------------------------------------------------------------------------
 
@@ -401,76 +174,39 @@ int Morvelan2d::Set_parameter(FILE* f) {
 }
 
 void Morvelan2d::ReadParameterLine(FILE* f) {
-  int dt = 0;
-  std::string s1, s2;
-  double xorig = 0, yorig = 0, dx = 0, dy = 0;
-  int items = 0;
-  if (f) RefuseNotFiniteTimeStep(f);
-  if (f && std::fscanf(f, "%d", &dt) == 1) {
-    items = 1;
-    if (Read_word(f, s1) && s1.size() <= kMaxFileName) {
-      items = 2;
-      if (Read_word(f, s2) && s2.size() <= kMaxFileName) {
-        items = 3;
-        const std::int64_t at = ftello(f);
-        int end[4] = {};  // characters read through each value
-        int n = std::fscanf(f, "%lf%n %lf%n %lf%n %lf%n", &xorig, &end[0], &yorig, &end[1], &dx, &end[2], &dy,
-                            &end[3]);
-        if (n > 0) items += n;
-        if (n == 4) RefuseNotFiniteGrid(f, at, end, {xorig, yorig, dx, dy});
-      }
-    }
-  }
-  if (items < 7) Fail(Morvelan2d_point::parameter_line_unread, "");
-  TZ_CHECK(dt > 0, kUnit);
-  TZ_CHECK(dx > 0.0, kUnit);
-  TZ_CHECK(dy > 0.0, kUnit);
-  mDt = dt;
-  mDx = dx;
-  mDy = dy;
-  mXorig = xorig;
-  mYorig = yorig;
-  topoFileName = s1;
-  paramFileName = s2;
-}
-
-void Morvelan2d::RefuseNotFiniteTimeStep(FILE* f) const {
-  // The time step is read as an integer, which "inf", "nan" or "1e999" is
-  // not (or only in part): its word is looked at first, and f left where
-  // it was.
-  const off_t at = ftello(f);
-  if (at < 0) return;
-  std::string word;
-  const bool got = Read_word(f, word);
-  const std::int64_t end = ftello(f);
-  fseeko(f, at, SEEK_SET);
-  if (!got || word.empty()) return;
-  char* stop = nullptr;
-  const double v = std::strtod(word.c_str(), &stop);
-  if (stop == word.c_str() + word.size() && !std::isfinite(v)) RefuseLineValue("the time step", word, end - 1);
-}
-
-void Morvelan2d::RefuseNotFiniteGrid(FILE* f, std::int64_t at, const int* end,
-                                     const std::array<double, 4>& values) const {
+  static const char* const kStep = "the time step is a whole number of seconds above 0";
+  static const char* const kCell = "the cell size is a length above 0 (m)";
+  const char* pmt = Framework_file();
+  ReadingPlace place(*this, pmt ? pmt : "", f, ReadingPlace::Kind::kLine, Morvelan2d_point::parameter_line_value);
+  // The time step is a whole number; one that is no finite number at all
+  // ("inf", "1e999") is named so.
+  std::string_view item;
+  double notWhole = 0;
+  if (place.Look(item) && tz::ReadWholeReal(item, notWhole) == tz::Whole::kNotFinite)
+    place.Finite(notWhole, "the time step", Morvelan2d_point::parameter_line_not_finite);
+  Long dt = 0;
+  if (!place.Integer(dt, "the time step", kStep)) Fail(Morvelan2d_point::parameter_line_unread, "");
+  if (dt <= 0) place.RefuseRange("the time step", "is not above 0", kStep);
+  std::string topo, param;
+  if (!place.Word(topo, kMaxFileName) || !place.Word(param, kMaxFileName))
+    Fail(Morvelan2d_point::parameter_line_unread, "");
+  // The grid: its origin and its cell size.
+  double grid[4];
   static const char* const names[] = {"the grid origin x", "the grid origin y", "the cell size in x",
                                       "the cell size in y"};
   for (int i = 0; i < 4; i++) {
-    if (std::isfinite(values[i])) continue;
-    // The value as written: the characters read for it, blanks before it
-    // left out.
-    const int from = i > 0 ? end[i - 1] : 0;
-    std::string text(static_cast<std::size_t>(end[i] - from), '\0');
-    fseeko(f, static_cast<off_t>(at + from), SEEK_SET);
-    text.resize(std::fread(&text[0], 1, text.size(), f));
-    text.erase(0, text.find_first_not_of(" \t\r\n\v\f"));
-    RefuseLineValue(names[i], text, at + end[i] - 1);
+    const bool cell = i >= 2;
+    if (!place.Real(grid[i], names[i], cell ? kCell : nullptr)) Fail(Morvelan2d_point::parameter_line_unread, "");
+    place.Finite(grid[i], names[i], Morvelan2d_point::parameter_line_not_finite);
+    if (cell && !(grid[i] > 0.0)) place.RefuseRange(names[i], "is not above 0", kCell);
   }
-}
-
-void Morvelan2d::RefuseLineValue(const char* name, const std::string& text, std::int64_t last) const {
-  const char* pmt = Framework_file();
-  const std::string where = pmt ? Place(pmt, 0, 0, dataFileLine(pmt, last)) + ": " : "";
-  Fail(Morvelan2d_point::parameter_line_not_finite, where + name + " '" + text + "' is not a finite number\n");
+  mDt = dt;
+  mXorig = grid[0];
+  mYorig = grid[1];
+  mDx = grid[2];
+  mDy = grid[3];
+  topoFileName = topo;
+  paramFileName = param;
 }
 
 void Morvelan2d::PrintSlopeArea() const {
@@ -501,51 +237,6 @@ void Morvelan2d::ShareUpperAreas() {
   }
 }
 
-void Morvelan2d::ReadNetwork() {
-  FILE* fpTopo = dataFileOpen(topoFileName.c_str());
-  TZ_CHECK_TEXT(fpTopo != nullptr, kUnit, "(fpTopo = dataFileOpen(s1)) != NULL");
-  ReadingPlace place(*this, topoFileName, fpTopo);
-  std::string buf;
-  mTopoDataType = 0;
-  if (tz::SkipTo(fpTopo, "[Data Format Name]") && tz::ReadLine(fpTopo, buf)) {
-    static const char* const versions[] = {"edge connection V.2", "edge connection V.3",
-                                           "edge connection V.4", "edge connection V.5"};
-    for (int v = 0; v < 4; v++)
-      if (tz::BeginsWith(buf, versions[v])) mTopoDataType = v + 2;
-  }
-  if (mTopoDataType == 0) {
-    std::fclose(fpTopo);
-    Fail(Morvelan2d_point::network_version, "");
-  }
-  Long numEdges = 0;
-  place.Count(LineAfter(fpTopo, "[Number of Total Edges]", buf));
-  TZ_CHECK_TEXT(std::sscanf(buf.c_str(), "%d", &numEdges) == 1, kUnit,
-                "sscanf(buf, \"%ld\", &numEdges) == 1");
-  TZ_CHECK(numEdges > 0, kUnit);
-  numberOfEdges = numEdges;
-  tz::SkipTo(fpTopo, "[Data]");
-  // A count larger than the records the rest of the file can hold is not
-  // believed for the array: every record holds four numbers whose reading
-  // is checked (its number, the counts of its upper and lower edges, its
-  // attribute), each of at least one character, so the reading stops at a
-  // missing record before more edges than that are needed. A wrong count on
-  // a short file so stops at that record without reserving its memory.
-  const std::uint64_t room = NonBlankLeft(fpTopo) / 4 + 1;
-  const Long reserved =
-      static_cast<std::uint64_t>(numEdges) < room ? numEdges : static_cast<Long>(room);
-  {
-    Memory_site site(Morvelan2d_point::edges_memory, "Edge", reserved, 1, this);
-    edgeArray.reset(new Edge[static_cast<std::size_t>(reserved)]);
-  }
-  for (Long i = 0; i < numberOfEdges; i++) {
-    place.Record(i + 1);
-    TZ_CHECK(i < reserved, kUnit);
-    place.Number(&edgeArray[i]);
-    edgeArray[i].TopographicData(fpTopo, mTopoDataType);
-  }
-  std::fclose(fpTopo);
-}
-
 void Morvelan2d::IndexEdges() {
   treeKeyedByEdgeNumber.Erase();
   for (Long i = 0; i < numberOfEdges; i++) {
@@ -557,94 +248,6 @@ void Morvelan2d::IndexEdges() {
     }
     treeKeyedByEdgeNumber.Insert(num, &edgeArray[i]);
   }
-}
-
-void Morvelan2d::ReadEdgeFileHead(FILE* f, ReadingPlace& place, const std::string& path, const char* format,
-                                  Morvelan2d_point otherFormat, Morvelan2d_point otherCount) const {
-  std::string buf;
-  if (!tz::SkipTo(f, "[Data Format Name]") || !tz::ReadLine(f, buf) || !tz::BeginsWith(buf, format)) {
-    std::fclose(f);
-    Fail(otherFormat, "");
-  }
-  Long numtmp = 0;
-  place.Count(LineAfter(f, "[Number of Total Edges]", buf));
-  TZ_CHECK_TEXT(std::sscanf(buf.c_str(), "%d", &numtmp) == 1, kUnit,
-                "sscanf(buf, \"%ld\", &numtmp) == 1");
-  if (numtmp != numberOfEdges) {
-    std::fclose(f);
-    Fail(otherCount, path + ".\n");
-  }
-  tz::SkipTo(f, "[Data]");
-}
-
-Edge* Morvelan2d::RecordEdge(FILE* f, Long num, std::vector<char>& given, const std::string& path, const char* what,
-                             Morvelan2d_point unknown, Morvelan2d_point twice) const {
-  Edge* e = FindEdge(num);
-  char text[128];
-  if (!e) {
-    std::fclose(f);
-    std::snprintf(text, sizeof text, "Edge %d was not found in edgeArray\n", num);
-    Fail(unknown, text);
-  }
-  std::size_t index = static_cast<std::size_t>(e - edgeArray.get());
-  if (given[index]) {
-    std::fclose(f);
-    std::snprintf(text, sizeof text, "Edge %d has a second %s record in ", num, what);
-    Fail(twice, text + path + ".\n");
-  }
-  given[index] = 1;
-  return e;
-}
-
-void Morvelan2d::ReadFlowParameters() {
-  const std::string& s2 = paramFileName;
-  FILE* fpParam = dataFileOpen(s2.c_str());
-  TZ_CHECK_TEXT(fpParam != nullptr, kUnit, "(fpParam = dataFileOpen(s2)) != NULL");
-  ReadingPlace place(*this, s2, fpParam);
-  ReadEdgeFileHead(fpParam, place, s2, "Morvelan Parameter Form", Morvelan2d_point::parameter_file_format,
-                   Morvelan2d_point::parameter_file_count);
-  std::vector<char> given(static_cast<std::size_t>(numberOfEdges), 0);
-  for (Long k = 0; k < numberOfEdges; k++) {
-    Long num = 0;
-    double man = 0, m = 0, ka = 0, d = 0, da = 0, dm = 0, beta = 0, theta = 0, cmin = 0,
-           Qlevel = 0, eps = 0;
-    int ndiv = 0;
-    int end[13] = {};  // characters read through each item
-    place.Record(k + 1);
-    int n = std::fscanf(fpParam,
-                        "%d%n %lf%n %lf%n %lf%n %lf%n %lf%n %lf%n %lf%n %lf%n %lf%n %lf%n %lf%n %d%n",
-                        &num, &end[0], &man, &end[1], &m, &end[2], &ka, &end[3], &d, &end[4], &da,
-                        &end[5], &dm, &end[6], &beta, &end[7], &theta, &end[8], &cmin, &end[9],
-                        &Qlevel, &end[10], &eps, &end[11], &ndiv, &end[12]);
-    if (n < 13) {
-      std::fclose(fpParam);
-      Fail(Morvelan2d_point::parameter_record_unread, "File: " + s2 + "\n");
-    }
-    place.Number(&num);
-    place.RefuseNotFinite(Morvelan2d_point::parameter_not_finite, end,
-                          {{"man", man}, {"m", m}, {"ka", ka}, {"d", d}, {"da", da}, {"dm", dm},
-                           {"beta", beta}, {"theta", theta}, {"cmin", cmin}, {"Qlevel", Qlevel},
-                           {"eps", eps}});
-    TZ_CHECK(num > 0, kUnit);
-    TZ_CHECK(man > 0.0, kUnit);
-    TZ_CHECK(m > 0.0, kUnit);
-    TZ_CHECK(ka > 0.0, kUnit);
-    TZ_CHECK(d >= da, kUnit);
-    TZ_CHECK(da >= 0.0, kUnit);
-    TZ_CHECK(0.0 <= dm && dm < da, kUnit);
-    TZ_CHECK(beta >= 1.0, kUnit);
-    TZ_CHECK(0.0 <= theta && theta <= 1.0, kUnit);
-    TZ_CHECK(cmin > 0.0, kUnit);
-    TZ_CHECK(Qlevel > 0.0, kUnit);
-    TZ_CHECK(eps > 0.0, kUnit);
-    TZ_CHECK(ndiv > 0, kUnit);
-    Edge* e = RecordEdge(fpParam, num, given, s2, "parameter", Morvelan2d_point::parameter_edge_unknown,
-                         Morvelan2d_point::parameter_edge_twice);
-    e->ParametersInFlowModel(man, m, ka, d, da, dm, beta, theta, cmin, Qlevel, eps, ndiv, mDt);
-  }
-  std::fclose(fpParam);
-  // As many records as edges, none unknown and none twice: every edge has
-  // its parameters.
 }
 
 void Morvelan2d::LinkUpperEdges() {
@@ -695,12 +298,12 @@ void Morvelan2d::WarnLateLinks(Long late, Long from, Long to) const {
 int Morvelan2d::Set_initial_state(FILE* f) {
   Long t = 0;
   std::string name;
-  int items = 0;
-  if (f && std::fscanf(f, "%d", &t) == 1) {
-    items = 1;
-    if (Read_word(f, name) && name.size() <= kMaxDisFileName) items = 2;
+  {
+    const char* ist = Framework_file();
+    ReadingPlace place(*this, ist ? ist : "", f, ReadingPlace::Kind::kLine, Morvelan2d_point::initial_line_value);
+    if (!place.Integer(t, "the start time") || !place.Word(name, kMaxDisFileName))
+      Fail(Morvelan2d_point::initial_line_unread, "");
   }
-  if (items < 2) Fail(Morvelan2d_point::initial_line_unread, "");
   // Without the network the discharges cannot be read. Parameters that come
   // later are refused; none at all is reported at the initial work.
   if (!parameterRead) {
@@ -723,52 +326,15 @@ void Morvelan2d::Own_files(std::vector<Own_file>& inputs, std::vector<Own_file>&
   outputs.push_back({"terminal discharge file", edgeDisFileName + ".tst"});
 }
 
-void Morvelan2d::RefuseTerminalFileOnAnInput() const {
-  const std::string tst = edgeDisFileName + ".tst";
-  const struct {
-    const char* what;
-    const std::string& name;
-  } inputs[] = {{"edge connection file", topoFileName},
-                {"edge parameter file", paramFileName},
-                {"initial discharge file", edgeDisFileName}};
-  for (const auto& in : inputs) {
-    if (tz::SameFile(tst.c_str(), in.name.c_str()))
-      Fail(Morvelan2d_point::terminal_file_on_input, "The terminal discharge file " + tst + " is the " + in.what +
-                                                         " " + in.name + ": the end of the run would overwrite it.\n");
+void Morvelan2d::RefuseTerminalFileOnAnInput() {
+  std::vector<Own_file> inputs, outputs;
+  Own_files(inputs, outputs);
+  const Own_file& tst = outputs.front();
+  for (const Own_file& in : inputs) {
+    if (tz::SameFile(tst.path.c_str(), in.path.c_str()))
+      Fail(Morvelan2d_point::terminal_file_on_input, "The terminal discharge file " + tst.path + " is the " + in.what +
+                                                         " " + in.path + ": the end of the run would overwrite it.\n");
   }
-}
-
-void Morvelan2d::ReadDischarges() {
-  FILE* fpDis = dataFileOpen(edgeDisFileName.c_str());
-  TZ_CHECK_TEXT(fpDis != nullptr, kUnit, "(fpDis = dataFileOpen(edgeDisFileName)) != NULL");
-  ReadingPlace place(*this, edgeDisFileName, fpDis);
-  ReadEdgeFileHead(fpDis, place, edgeDisFileName, "Morvelan Initial State Form",
-                   Morvelan2d_point::discharge_file_format, Morvelan2d_point::discharge_file_count);
-  std::vector<char> given(static_cast<std::size_t>(numberOfEdges), 0);
-  for (Long k = 0; k < numberOfEdges; k++) {
-    Long num = 0;
-    double updis = 0, lowdis = 0;
-    int end[3] = {};  // characters read through each item
-    place.Record(k + 1);
-    if (std::fscanf(fpDis, "%d%n %lf%n %lf%n", &num, &end[0], &updis, &end[1], &lowdis, &end[2]) < 3) {
-      std::fclose(fpDis);
-      Fail(Morvelan2d_point::discharge_record_unread, "File: " + edgeDisFileName + "\n");
-    }
-    place.Number(&num);
-    place.RefuseNotFinite(Morvelan2d_point::discharge_not_finite, end,
-                          {{"the discharge at the upper end", updis},
-                           {"the discharge at the lower end", lowdis}});
-    TZ_CHECK(num > 0, kUnit);
-    TZ_CHECK(updis >= 0.0, kUnit);
-    TZ_CHECK(lowdis >= 0.0, kUnit);
-    Edge* e = RecordEdge(fpDis, num, given, edgeDisFileName, "discharge", Morvelan2d_point::discharge_edge_unknown,
-                         Morvelan2d_point::discharge_edge_twice);
-    e->Discharge(updis, lowdis);
-    e->CalcSatArea();
-  }
-  std::fclose(fpDis);
-  // As many records as edges, none unknown and none twice: every edge has
-  // its discharges.
 }
 
 // ---------------------------------------------------------------------------

@@ -8,9 +8,13 @@
 // reads the initial-state file it reads its line
 //   <start time (s)> <initial discharge file>
 // and the discharges at both ends of every edge ("Morvelan Initial State
-// Format"). A value of its line, a parameter or a discharge that is not a
-// finite number is refused where it is read, and a failed check on a record
-// first names the file, the record and the line; a terminal discharge file
+// Format"). Every number of its lines and files is read whole: one that is
+// not wholly a number of its kind, a whole number beyond 32 bits or a value
+// that is not finite is refused where it is read, as is a record beyond a
+// file's count, naming the file, the record, the line and the item; a
+// failed check on a record first names the same (reading_place.h). The
+// discharge arrays of all edges may take at most half of the machine's
+// memory (the divisions of each edge say how much). A terminal discharge file
 // that would replace one of these input files is refused when the
 // initial-state line is read. Edges listed after an edge they drain into
 // (which then takes their outflow of the previous step) are counted in one
@@ -27,7 +31,6 @@
 #ifndef MODEL_MORVELAN2D_1_H
 #define MODEL_MORVELAN2D_1_H
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -129,48 +132,38 @@ class Morvelan2d : public Element {
   Edge* FindEdge(Long num) const;
 
   // Where a reader is in one of the element's files, and its refusal of a
-  // value that is not a finite number (morvelan2d-1.cpp).
+  // value that is not a finite number (reading_place.h).
   class ReadingPlace;
 
   // The steps of Set_parameter: the element's line, the network (the edge
   // connection file), its slope area on the console, one edge per number,
   // the flow parameters (the edge parameter file), the links to the upper
-  // edges, the distribution rates and upper areas.
+  // edges, the distribution rates and upper areas. On the element's line a
+  // value that is not a finite number is refused at 630, one that is not
+  // wholly a number of its kind or out of its range at 635, naming the
+  // framework file, the line and the value; a line that ends early at 618.
   void ReadParameterLine(FILE* f);
-  // A value of the element's line that is not a finite number ("inf",
-  // "nan", "1e999") is refused (report 630) naming the framework file, the
-  // line, the value's name and its text: the time step, whose word is
-  // looked at before it is read as an integer, and the grid origin and cell
-  // size, read from offset `at` of f with end[i] the characters read
-  // through value i. The value `text` ends at offset `last` of f.
-  void RefuseNotFiniteTimeStep(FILE* f) const;
-  void RefuseNotFiniteGrid(FILE* f, std::int64_t at, const int* end, const std::array<double, 4>& values) const;
-  [[noreturn]] void RefuseLineValue(const char* name, const std::string& text, std::int64_t last) const;
   void ReadNetwork();
   void PrintSlopeArea() const;
   void IndexEdges();
   void ReadFlowParameters();
+  // The discharge arrays of every edge, 16 bytes for each of its ndiv + 1
+  // nodes, may take at most half of the machine's memory (ArraysBound):
+  // `arrays` adds up those of the records read so far, and the record whose
+  // divisions go beyond `bound`, or beyond 2147483646, is refused (767)
+  // before its arrays are made.
+  static std::uint64_t ArraysBound();
+  void AddArrays(const ReadingPlace& place, Long ndiv, std::uint64_t& arrays, std::uint64_t bound) const;
   void LinkUpperEdges();
   // The warning (820) after the links: `late` links from an edge to an
   // edge listed before it, the first from record `from` to record `to`
   // (from 0).
   void WarnLateLinks(Long late, Long from, Long to) const;
   void ShareUpperAreas();
-  // Shared by the edge parameter and initial discharge files. The head of
-  // `path`: its format name begins with `format` (else the report at
-  // `otherFormat`), its edge count is the network's (else `otherCount`); f
-  // is then at the records.
-  void ReadEdgeFileHead(FILE* f, ReadingPlace& place, const std::string& path, const char* format,
-                        Morvelan2d_point otherFormat, Morvelan2d_point otherCount) const;
-  // The edge of a record's number; an unknown number (report `unknown`) or
-  // one an earlier record gave (`twice`: "a second <what> record") is
-  // refused.
-  Edge* RecordEdge(FILE* f, Long num, std::vector<char>& given, const std::string& path, const char* what,
-                   Morvelan2d_point unknown, Morvelan2d_point twice) const;
   // The steps of Set_initial_state: the terminal discharge file may not be
-  // one of the run's input files (report 866), then the initial discharge
-  // file.
-  void RefuseTerminalFileOnAnInput() const;
+  // one of the element's input files (report 866), then the initial
+  // discharge file.
+  void RefuseTerminalFileOnAnInput();
   void ReadDischarges();
 
   ReceiveNointp<TzMatrix<double>> rp;

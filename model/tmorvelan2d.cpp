@@ -47,10 +47,11 @@ class VirtualRiverBasin : public Total_system {
   ~VirtualRiverBasin() override = default;
 
   // The basin's own start time; the element reads its own from its line.
-  // A line without a number leaves the time as it was.
+  // A line without a number leaves the time as it was; one that is not
+  // wholly a whole number of 32 bits is refused.
   int Set_initial_state(FILE* f) override {
-    int t = current_time;
-    if (f && std::fscanf(f, "%d", &t) == 1) current_time = t;
+    Time t = current_time;
+    if (f && Read_start_time(f, t)) current_time = t;
     return 1;
   }
   int Register_components() override { return Register(&morvelan2d); }

@@ -2,10 +2,11 @@
 
 #include <sys/types.h>
 
-#include <cctype>
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dfopen.h"
@@ -16,7 +17,10 @@
 #include "report_points.h"
 #include "tzcheck.h"
 #include "tzconsole.h"
+#include "tzcursor.h"
+#include "tzfastio.h"
 #include "tzfile.h"
+#include "tzlines.h"
 #include "tzreplace.h"
 #include "tzsignal.h"
 
@@ -29,13 +33,37 @@ int Total_system::Init(const char* name, int number, int number_of_iterator_sets
 }
 
 int Total_system::Set_initial_state(FILE* f) {
-  int t = 0;
-  if (!f || std::fscanf(f, "%d", &t) != 1) {
+  Time t = 0;
+  if (!f || !Read_start_time(f, t)) {
     Report(Total_point::start_time_unread);
     tz::stop(1);
   }
   current_time = t;
   return Sub_system::Initial_time(current_time);
+}
+
+bool Total_system::Read_start_time(FILE* f, Time& t) {
+  tz::FileItems items(f, 256);
+  std::string_view item;
+  if (!items.Peek(item)) return false;
+  const tz::Whole w = tz::ReadWholeInteger(item, t);
+  if (w == tz::Whole::kNone) return false;
+  if (w != tz::Whole::kNumber) {
+    const std::string where = Framework_place(items.ItemAt());
+    const std::string text(item);
+    std::fflush(stdout);
+    Report_values(Total_point::start_time_unread, "%sthe start time '%s' %s\n", where.c_str(), text.c_str(),
+                  tz::WholeFault(w));
+    tz::stop(1);
+  }
+  items.Take();
+  return true;
+}
+
+std::string Total_system::Framework_place(std::int64_t offset) const {
+  if (!framework_file) return "";
+  return "File: " + std::string(framework_file) + ", line " + std::to_string(dataFileLine(framework_file, offset)) +
+         ": ";
 }
 
 int Total_system::Save_terminal_state(FILE* f) {
@@ -157,19 +185,6 @@ bool Total_system::Read_answer(std::string& word) {
 
 namespace {
 
-// A word that is wholly a decimal number of the system's long range.
-bool whole_number(const std::string& word, Time& value) {
-  if (word.empty()) return false;
-  const char* s = word.c_str();
-  if (!std::isdigit(static_cast<unsigned char>(s[*s == '+' || *s == '-' ? 1 : 0]))) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(s, &end, 10);
-  if (errno != 0 || *end != '\0' || v < LONG_MIN32 || v > LONG_MAX32) return false;
-  value = static_cast<Time>(v);
-  return true;
-}
-
 // Drops what is left of the current input line (a stop signal ends the
 // wait for its end).
 void discard_line() {
@@ -186,8 +201,12 @@ bool Total_system::Ask_positive(const char* prompt, const char* refusal, Time& v
     std::fputs(prompt, stdout);
     std::string word;
     if (!Read_answer(word)) return false;
+    // A whole number of 32 bits: otherwise a line says what the answer is,
+    // before the refusal.
     Time v = 0;
-    if (!whole_number(word, v)) {
+    const tz::Whole w = tz::ReadWholeInteger(word, v);
+    if (w != tz::Whole::kNumber) {
+      std::printf("# The answer '%s' %s.\n", word.c_str(), tz::WholeFault(w));
       std::fputs(refusal, stdout);
       discard_line();
       continue;
@@ -377,27 +396,50 @@ constexpr int DATA2STR_BUFFSIZE = 256;
 
 }  // namespace
 
-void Total_system::Check_system_header(char* line, bool initial) {
+void Total_system::Check_system_header(char* line, std::int64_t offset, bool initial) {
   std::string cls, name;
   int number = 0;
-  Trouble mismatch;
-  switch (Read_header(line, cls, name, number)) {
+  // The point of the header's form, and whether the header names this
+  // system in it.
+  Total_point form = Total_point::parameter_first_line_empty;
+  bool names = false;
+  const int words = Read_header(line, cls, name, number);
+  switch (words) {
     case 3:
-      if (!Compare(cls.c_str(), name.c_str(), number))
-        mismatch = initial ? Total_point::initial_system_class : Total_point::parameter_system_class;
+      form = initial ? Total_point::initial_system_class : Total_point::parameter_system_class;
+      names = Compare(cls.c_str(), name.c_str(), number);
       break;
     case 2:
-      if (!Compare(name.c_str(), number))
-        mismatch = initial ? Total_point::initial_system_name_number : Total_point::parameter_system_name_number;
+      form = initial ? Total_point::initial_system_name_number : Total_point::parameter_system_name_number;
+      names = Compare(name.c_str(), number);
       break;
     case 1:
-      if (!Compare(name.c_str(), 0))
-        mismatch = initial ? Total_point::initial_system_name : Total_point::parameter_system_name;
+      form = initial ? Total_point::initial_system_name : Total_point::parameter_system_name;
+      names = Compare(name.c_str(), 0);
       break;
-    default: mismatch = initial ? Total_point::initial_first_line_empty : Total_point::parameter_first_line_empty;
+    default: form = initial ? Total_point::initial_first_line_empty : Total_point::parameter_first_line_empty;
   }
-  if (!mismatch) return;
-  Report(*mismatch, line);
+  if (words >= 2) Refuse_header_number(line, offset, words, form);
+  if (names) return;
+  Report(form, line);
+  tz::stop(1);
+}
+
+void Total_system::Refuse_header_number(const char* line, std::int64_t offset, int words, Total_point form) {
+  // The number is the last of the header's words, as a formatted read
+  // took them; it does not name the system unless it is wholly one.
+  const std::string_view header = tz::WithoutCr(std::string_view(line, std::strcspn(line, "\n")));
+  tz::ItemCursor<tz::Blanks::kWhiteSpace> items(header);
+  std::string_view word;
+  for (int k = 0; k < words; ++k) items.Next(word);
+  Time n = 0;
+  const tz::Whole w = tz::ReadWholeInteger(word, n);
+  if (w == tz::Whole::kNumber) return;
+  const std::string where = Framework_place(offset);
+  const std::string text(word), whole(header);
+  std::fflush(stdout);
+  Report_values(form, "%sthe system's number '%s' in '%s' %s\n", where.c_str(), text.c_str(), whole.c_str(),
+                tz::WholeFault(w));
   tz::stop(1);
 }
 
@@ -413,8 +455,8 @@ int Total_system::Read_framework_file(const char* path, bool initial) {
     std::fclose(fp);
     return 1;
   }
-  Check_system_header(line, initial);
   framework_file = path;
+  Check_system_header(line, std::ftell(fp) - 1, initial);
   if (initial)
     Initial_state(fp, line, DATA2STR_BUFFSIZE, pushed_back);
   else

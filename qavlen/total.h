@@ -24,6 +24,7 @@
 #ifndef QAVLEN_TOTAL_H
 #define QAVLEN_TOTAL_H
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -56,8 +57,9 @@ class Total_system : public Sub_system {
   int Register_send_ports() override { return Register_input_ports(); }
   int Register_receive_ports() override { return Register_output_ports(); }
 
-  // Reads the start time ("%ld"; unreadable: total 366, exit 1) and gives it
-  // to the whole tree.
+  // Reads the start time (a whole number of 32 bits; none there, or one
+  // that is not wholly such a number: total 366, exit 1) and gives it to
+  // the whole tree.
   int Set_initial_state(FILE* f) override;
   Time Terminal_time() override { return terminal_time; }
   Time MediumTermTargetTime() override { return mMediumTermTargetTime; }
@@ -159,6 +161,13 @@ class Total_system : public Sub_system {
   int Exit_status() const;
 
  protected:
+  // The start time of the system's own line, the next item of f: true with
+  // it; false when f holds no number there (what is there stays to be
+  // read). An item that begins as a number but is not wholly a whole
+  // number of 32 bits ends the program (total 366) naming the file, the
+  // line and the item.
+  bool Read_start_time(FILE* f, Time& t);
+
   Time terminal_time = LONG_MIN32;
   Time mMediumTermTargetTime = 0;
 
@@ -174,7 +183,9 @@ class Total_system : public Sub_system {
   // output flushed first; false at its end.
   bool Read_answer(std::string& word);
   // Asks with `prompt` until a whole number above 0 is keyed in; a refused
-  // answer prints `refusal`. False at the end of the input.
+  // answer prints `refusal`, after a line saying what is wrong with an
+  // answer that is not a whole number of 32 bits. False at the end of the
+  // input.
   bool Ask_positive(const char* prompt, const char* refusal, Time& value);
   // The Quit prompt: 'Y' (true) or 'N' (false); at the end of the input
   // ended is set and true returned.
@@ -208,8 +219,15 @@ class Total_system : public Sub_system {
   // false when nothing or not everything was.
   bool Put_in_place(tz::ReplacementBatch& batch);
   // Reads the system header of a parameter (initial false) or initial-state
-  // file and checks that it names this system.
-  void Check_system_header(char* line, bool initial);
+  // file, the line `line` at `offset` of the file's copy, and checks that
+  // it names this system. A number that is not wholly a whole number of 32
+  // bits names no system: refused at the point of the header's form with
+  // a line naming the file, the line and the number.
+  void Check_system_header(char* line, std::int64_t offset, bool initial);
+  void Refuse_header_number(const char* line, std::int64_t offset, int words, Total_point form);
+  // "File: <framework file>, line <n>: " for the character at `offset` of
+  // its copy; empty when no framework file is being read.
+  std::string Framework_place(std::int64_t offset) const;
   int Read_framework_file(const char* path, bool initial);
   // Ends the program (total 372) when a component of the system starts
   // later than the system itself, after the initial-state file `path`.

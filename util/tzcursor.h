@@ -1,6 +1,7 @@
 // The items of a line, walked by a cursor: where the next item starts,
 // which characters separate items, and whether a '+' may lead a number.
-// The numbers themselves are read by the fast readers of tzfastio.
+// The numbers themselves are read by the fast readers of tzfastio. The
+// items of a whole file, regardless of its line ends: FileItems.
 //
 // A reader fixes the two policies once, as the parameters of its cursor
 // type; every step is inline, so that walking a line costs what the loops
@@ -8,6 +9,8 @@
 #ifndef TZCURSOR_H
 #define TZCURSOR_H
 
+#include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "tzdefs.h"
@@ -113,6 +116,73 @@ class ItemCursor {
   const char* c_;  // the cursor
   const char* e_;  // the end of the line
   const char* b_;  // the start of the item taken last
+};
+
+// The items of a file read regardless of its line ends, from where the
+// file stands: its lines (their '\r' of a CRLF line end dropped) in large
+// blocks, the items of each separated by white space, as a formatted read
+// separates them. Each line and item knows its offset in the file, for a
+// report that names the user's line. When the reader
+// ends, the file stands just after the last item or line it took (an item
+// only looked at stays to be read), so that another reader goes on there;
+// a file that cannot be positioned is left where the blocks were read to.
+class FileItems {
+ public:
+  using Cursor = ItemCursor<Blanks::kWhiteSpace>;
+
+  explicit FileItems(std::FILE* f, std::size_t block = LineReader::kBlock);
+  ~FileItems();
+  FileItems(const FileItems&) = delete;
+  FileItems& operator=(const FileItems&) = delete;
+
+  // The next line whole, the rest of the current line dropped; false at
+  // the end of the file.
+  bool NextLine(std::string_view& line);
+  // Reads lines up to and including the first one that begins with key;
+  // false when the file ends first.
+  bool SkipTo(std::string_view key);
+  // The offset of the line taken last.
+  std::int64_t LineAt() const { return lineAt_; }
+
+  // The next item, taken or only looked at; false at the end of the file.
+  bool Next(std::string_view& item) {
+    if (!Peek(item)) return false;
+    Take();
+    return true;
+  }
+  bool Peek(std::string_view& item) {
+    if (!pending_ && !Fetch()) return false;
+    item = item_;
+    return true;
+  }
+  // Takes the item looked at last.
+  void Take() {
+    pending_ = false;
+    taken_ = ItemAt() + static_cast<std::int64_t>(item_.size());
+  }
+  // The offset just after the last item or line taken.
+  std::int64_t Taken() const { return taken_; }
+  // The offset of the item taken or looked at last (after NextLine, of the
+  // start of the line).
+  std::int64_t ItemAt() const { return itemAt_; }
+
+ private:
+  // Looks at the next item, from the next lines when the current one has
+  // none left.
+  bool Fetch();
+  // The offset in the file of the first byte not handed out yet.
+  std::int64_t Offset() const;
+
+  std::FILE* f_;
+  std::int64_t start_;  // where f stood (-1: it cannot tell)
+  LineReader lines_;
+  std::string_view line_;
+  std::int64_t lineAt_ = 0;
+  Cursor cursor_{std::string_view()};
+  std::string_view item_;
+  std::int64_t itemAt_ = 0;
+  bool pending_ = false;    // item_ is looked at, not taken
+  std::int64_t taken_ = 0;  // the offset after the last item or line taken
 };
 
 }  // namespace tz

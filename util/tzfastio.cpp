@@ -1,6 +1,8 @@
 #include "tzfastio.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 namespace tz {
@@ -155,6 +157,44 @@ const char* FromChars(const char* p, const char* e, T& v) {
   return r.ptr;
 }
 
+// Where the number of an item [b, e) begins: past a '+' that neither sign
+// follows, as the C library passes it.
+const char* PastPlus(const char* b, const char* e) {
+  return b != e && *b == '+' && b + 1 != e && b[1] != '-' && b[1] != '+' ? b + 1 : b;
+}
+
+// Whether [p, e) begins as a number: an optional sign, then a digit, or a
+// point and a digit; for a real also "inf" or "nan" in any case.
+bool BeginsAsNumber(const char* p, const char* e, bool real) {
+  if (p != e && (*p == '-' || *p == '+')) ++p;
+  if (p == e) return false;
+  if (IsDigit(*p)) return true;
+  if (*p == '.') return p + 1 != e && IsDigit(p[1]);
+  if (!real || e - p < 3) return false;
+  auto is = [p](const char* word) {
+    for (int k = 0; k < 3; ++k)
+      if ((p[k] | 0x20) != word[k]) return false;
+    return true;
+  };
+  return is("inf") || is("nan");
+}
+
+// Whether [p, e) is wholly a decimal real, in or beyond the range of a
+// double; its value in v (an infinity beyond it, as strtod gives).
+bool WhollyDecimal(const char* p, const char* e, double& v) {
+  double x;
+  const std::from_chars_result r = std::from_chars(p, e, x);
+  if (r.ptr != e) return false;
+  if (r.ec == std::errc()) {
+    v = x;
+    return true;
+  }
+  if (r.ec != std::errc::result_out_of_range) return false;
+  const std::string text(p, e);
+  v = std::strtod(text.c_str(), nullptr);
+  return true;
+}
+
 }  // namespace
 
 const char* ReadLongGeneral(const char* p, const char* e, Long& v) { return FromChars(p, e, v); }
@@ -192,6 +232,46 @@ char* RewriteReal(char* p, std::string_view item) {
   const std::from_chars_result r = std::from_chars(item.data(), item.data() + item.size(), v);
   if (r.ec != std::errc() || r.ptr != item.data() + item.size()) return nullptr;
   return std::to_chars(p, p + 32, v, std::chars_format::general, 6).ptr;
+}
+
+Whole ReadWholeInteger(std::string_view item, Long& v) {
+  const char* const e = item.data() + item.size();
+  const char* const p = PastPlus(item.data(), e);
+  Long x = 0;
+  if (ReadLong(p, e, x) == e) {
+    v = x;
+    return Whole::kNumber;
+  }
+  if (!BeginsAsNumber(p, e, false)) return Whole::kNone;
+  const char* digits = p != e && *p == '-' ? p + 1 : p;
+  while (digits != e && IsDigit(*digits)) ++digits;
+  if (digits == e) return Whole::kOutOfRange;
+  double d;
+  return WhollyDecimal(p, e, d) ? Whole::kNotWhole : Whole::kNotNumber;
+}
+
+Whole ReadWholeReal(std::string_view item, double& v) {
+  const char* const e = item.data() + item.size();
+  const char* const p = PastPlus(item.data(), e);
+  double x = 0;
+  if (ReadReal(p, e, x) != e) {
+    if (!BeginsAsNumber(p, e, true)) return Whole::kNone;
+    if (!WhollyDecimal(p, e, x)) return Whole::kNotNumber;
+  }
+  v = x;
+  return std::isfinite(x) ? Whole::kNumber : Whole::kNotFinite;
+}
+
+const char* WholeFault(Whole w) {
+  switch (w) {
+    case Whole::kNumber: return "";
+    case Whole::kNone:
+    case Whole::kNotNumber: return "is not a number";
+    case Whole::kNotWhole: return "is not a whole number";
+    case Whole::kOutOfRange: return "is outside the 32-bit range (-2147483648 to 2147483647)";
+    case Whole::kNotFinite: return "is not a finite number";
+  }
+  return "";
 }
 
 }  // namespace tz

@@ -82,6 +82,37 @@ inline const char* ReadReal(const char* p, const char* e, double& v) {
   return r;
 }
 
+// What a whole item is as a number of the system: the value, or why it is
+// refused. A number is what the C library reads as a decimal number, from
+// the item's first character to its last, a '+' before it included ("1e5",
+// "-0.5", ".5", "5." are numbers; "40,5", "1e", "0x10", "5m" are not).
+enum class Whole {
+  kNumber,      // read
+  kNone,        // the item does not begin as a number: a sign at most, then
+                // a digit, or a point and a digit (for a real also "inf" or
+                // "nan"); a formatted read takes nothing of it
+  kNotNumber,   // it begins as one but is not wholly a number
+  kNotWhole,    // a number, but not whole where a whole one is asked ("1.5",
+                // "1e5", "600.0")
+  kOutOfRange,  // a whole number outside the system's 32 bits
+  kNotFinite,   // "inf", "nan", or a number beyond the range of a double
+};
+
+// The whole item as a 32-bit integer: decimal digits after an optional
+// sign. v is set only for kNumber.
+Whole ReadWholeInteger(std::string_view item, Long& v);
+
+// The whole item as a double; v is set for kNumber and kNotFinite (the
+// infinity of a number beyond the range, as the C library gives it). A
+// number too small for a double reads as the C library reads it.
+Whole ReadWholeReal(std::string_view item, double& v);
+
+// What is wrong with an item that read as `w`, after "'<item>' ": "is not
+// a number", "is not a whole number", "is outside the 32-bit range
+// (-2147483648 to 2147483647)", "is not a finite number"; empty for
+// kNumber.
+const char* WholeFault(Whole w);
+
 // Writes v as "%g" writes it (six significant digits, no trailing zeros)
 // at p and returns the end. p needs room for 32 characters: bytes behind
 // the end may be written as well.

@@ -8,7 +8,8 @@
 // restart.sh) and the plot lines, the basin whose river has two reaches in
 // series run from its node and edge files to its water balance, and what
 // they say of unchecked values, a missing rain file, the warnings after
-// which a run goes on, what tmorvelan2d refuses before it writes anything,
+// which a run goes on, what tmorvelan2d refuses before it writes anything
+// (numbers not read whole among them),
 // stops by a signal and the restarts from them, a run's last time,
 // pelmic's slips that change nothing, dorvask's file size, and the
 // explanations of reports.
@@ -1091,6 +1092,16 @@ TEST(ManualReports, WarningsLetTheRunGoOn) {
   }
 }
 
+// tmorvelan2d run on the basin of d as the case sets it up: refused with
+// status 1 and `report` on the error stream, every file of the folder as
+// it was, `names` the files the folder holds afterwards.
+void ExpectRefusedChangingNothing(const Folder& d, Case c, const std::string& report,
+                                  const std::set<std::string>& names) {
+  c.input(Example("tmorvelan2d.answers")).env("QAVLENSDIR", "").status(1).err(cli::contains(report));
+  for (const std::string& f : d.entries()) c.writes(f, d.read(f));
+  cli::check(cli::tmorvelan2d, d, c.leaves(names));
+}
+
 // What tmorvelan2d refuses before it writes anything, as running.md quotes
 // it: an output that is one of its inputs (tmorvelan2d.out a link to the
 // parameter file), a folder for the copies without comments that does not
@@ -1115,17 +1126,67 @@ TEST(ManualReports, RefusalsChangeNothing) {
     Folder d;
     cli::prepare_basin(d, kExamples);
     Case c(row.name);
-    c.input(Example("tmorvelan2d.answers")).env("QAVLENSDIR", "").status(1).err(cli::contains(row.report));
     std::set<std::string> names = d.entries();
     if (row.link) {
       c.symlink("tmorvelan2d.out", "basin.pmt");
       names.insert("tmorvelan2d.out");
     }
     if (row.tmpdir) c.env("TMPDIR", row.tmpdir);
-    for (const std::string& f : d.entries()) c.writes(f, d.read(f));
-    cli::check(cli::tmorvelan2d, d, c.leaves(names));
+    ExpectRefusedChangingNothing(d, c, row.report, names);
     ExpectSays("docs/running.md", row.report);
   }
+}
+
+// Numbers read whole, as formats.md and running.md quote the reports: a
+// fraction where a whole number is asked, a record short of its items, a
+// record beyond the count, each refused with nothing written; an answer
+// that is no whole number, refused at its prompt with a line saying what
+// it is.
+TEST(ManualReports, NumbersAreReadWholeOrRefused) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::string from, to;  // the text replaced in the file
+    std::string report;
+  } rows[] = {
+      {"divisions of a fraction", "basin.pmt", "\n2 0.3 1.667 0.001 0.5 0.02 0.005 4 0.65 1e-06 10 0.0001 10\n",
+       "\n2 0.3 1.667 0.001 0.5 0.02 0.005 4 0.65 1e-06 10 0.0001 10.5\n",
+       "File: basin.pmt, edge 2, line 23: ndiv '10.5' is not a whole number"},
+      {"a short record", "basin.pmt", "\n2 0.3 1.667 0.001 0.5 0.02 0.005 4 0.65 1e-06 10 0.0001 10\n",
+       "\n2 0.3 1.667\n",
+       "File: basin.pmt, edge 2, lines 23 to 24: ndiv '1e-06' is not a whole number (a record has 13 items: line 23 "
+       "is likely short)"},
+      {"a record beyond the count", "basin.con", "[Number of Total Edges]\n4\n", "[Number of Total Edges]\n3\n",
+       "File: basin.con, line 18: a record beyond the 3 of the count under [Number of Total Edges] begins here: the "
+       "count must be that of all the records"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Folder d;
+    cli::prepare_basin(d, kExamples);
+    std::string text = d.read(row.file);
+    ASSERT_NE(text.find(row.from), std::string::npos);
+    text.replace(text.find(row.from), row.from.size(), row.to);
+    d.write(row.file, text);
+    ExpectRefusedChangingNothing(d, Case(row.name), row.report + "\n", d.entries());
+    ExpectSays("docs/formats.md", row.report);
+  }
+  // At the prompt, on a terminal.
+  Folder d;
+  cli::prepare_basin(d, kExamples);
+  const std::string refused =
+      "# current_time = 0 : time_step = 1.5\n# The answer '1.5' is not a whole number.\n"
+      "# Invalid input : time_step <= 0\n";
+  cli::check(cli::tmorvelan2d, d,
+             Case("an answer of a fraction")
+                 .on_terminal()
+                 .step("time_step = ", "1.5\n")
+                 .step("time_step = ", "1800\n")
+                 .step("increment = ", "600\n")
+                 .step("# Quit? [Y / N] : ", "Y\n")
+                 .status(0)
+                 .out(cli::contains(refused)));
+  ExpectSays("docs/running.md", refused);
 }
 
 // The slips the README tells of for pelmic change nothing: the names in the

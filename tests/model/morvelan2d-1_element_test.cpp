@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
             .file("par.dat", ParamFile("Morvelan Parameter Format", 2, {1, 2})),
         Refused("parameter_count_names_file", "par.dat.\n")
             .file("par.dat", ParamFile("Morvelan Parameter Format", 2, {1, 2})),
-        Refused("short_parameter_record", "File: par.dat\n")
+        Refused("short_parameter_record", "File: par.dat, edge 1, line 6: the file ends before m\n")
             .file("par.dat",
                   "[Data Format Name]\nMorvelan Parameter Format\n[Number of Total Edges]\n3\n[Data]\n1 0.3\n"),
         Refused("unknown_parameter_edge", "Edge 9 was not found in edgeArray\n")
@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("initial_format", "E : morvelan2d-1.cpp : 878 : ")
             .file("ini.dat", InitFile("Morvelan Parameter Format", 3, {1, 2, 3})),
         Refused("initial_count", "ini.dat.\n").file("ini.dat", InitFile("Morvelan Initial State Format", 4, {1, 2, 3})),
-        Refused("short_initial_record", "File: ini.dat\n")
+        Refused("short_initial_record",
+                "File: ini.dat, edge 2, line 7: the file ends before the discharge at the lower end\n")
             .file(
                 "ini.dat",
                 "[Data Format Name]\nMorvelan Initial State Format\n[Number of Total Edges]\n3\n[Data]\n1 0 0\n2 0\n"),
@@ -275,9 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kDescr +
                      "E : morvelan2d-1.cpp : 911 : \n"
                      "    A record of the initial discharge file is incomplete or holds an item\n"
-                     "    that is not a number. A record holds the edge number and the discharges\n"
-                     "    (m3/s) at its upper and its lower end.\n"
-                     "File: ini.dat\n" +
+                     "    that is not a number of its kind (named below). A record holds the edge\n"
+                     "    number and the discharges (m3/s) at its upper and its lower end.\n"
+                     "File: ini.dat, edge 2, line 7: the file ends before the discharge at the lower end\n" +
                      kDescr)
             .file(
                 "ini.dat",
@@ -331,9 +332,6 @@ const std::string kPar3 = ParamFile("Morvelan Parameter Format", 3, {1, 2, 3});
 INSTANTIATE_TEST_SUITE_P(
     Checks, Morvelan2dLoading,
     ::testing::Values(
-        OneEdge("dt", "0 net.con par.dat 0 0 500 500", kRec, "dt > 0"),
-        OneEdge("dx", "60 net.con par.dat 0 0 0 500", kRec, "dx > 0.0"),
-        OneEdge("dy", "60 net.con par.dat 0 0 500 -1", kRec, "dy > 0.0"),
         OneEdge("num", P, "0 0.3 1.667 0.01 1.0 0.3 0.15 4.0 0.65 0.000001 10 0.0001 10", "num > 0"),
         OneEdge("man", P, "1 0 1.667 0.01 1.0 0.3 0.15 4.0 0.65 0.000001 10 0.0001 10", "man > 0.0"),
         OneEdge("d_da", P, "1 0.3 1.667 0.01 0.2 0.3 0.15 4.0 0.65 0.000001 10 0.0001 10", "d >= da"),
@@ -470,9 +468,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 k763 + "File: par.dat, edge 2, line 13: Qlevel is not a finite number\n"),
                       NotFinite("eps_overflows", HandParams(11, "1e999"), kHandIni,
                                 k763 + "File: par.dat, edge 2, line 13: eps is not a finite number\n"),
-                      // A record over two lines: the line of the value.
+                      // A record over two lines: its lines so far, and its number of items.
                       NotFinite("theta_on_the_records_second_line", HandParams(8, "INF", 5), kHandIni,
-                                k763 + "File: par.dat, edge 2, line 14: theta is not a finite number\n"),
+                                k763 + "File: par.dat, edge 2, lines 13 to 14: theta is not a finite number (a "
+                                       "record has 13 items: line 13 is likely short)\n"),
                       NotFinite("man_on_the_records_first_line", HandParams(1, "NaN", 5), kHandIni,
                                 k763 + "File: par.dat, edge 2, line 13: man is not a finite number\n"),
                       // No edge has the number 0: the record by its place.

@@ -171,6 +171,29 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRecord{"v5_upper_area_nan", 5, "1 1 0 0 0 2 0 0 0 0 0 2 1 nan", "mUpperArea >= 0.0"}),
     [](const ::testing::TestParamInfo<BadRecord>& info) { return std::string(info.param.name); });
 
+// An item that begins as a number but is not wholly one of its kind is
+// refused with its name, where a formatted read took a part of it.
+TEST(TopographicDataDeathTest, ItemsNotWhollyANumberOfTheirKindAreRefused) {
+  const struct {
+    int type;
+    const char* text;
+    const char* report;
+  } cases[] = {
+      {2, "4294967297 0 0 0 0 0 2",
+       "the edge number '4294967297' is outside the 32-bit range (-2147483648 to 2147483647)"},
+      {2, "1 0 40,5 0 0 0 2", "the point's y '40,5' is not a number"},
+      {4, "1 1e 0 0 0 2 0 0 0 0 0 2", "the upper node '1e' is not a number"},
+      {2, "1 0 0 0 0x1 5 0 2", "the number of upper edges '0x1' is not a number"},
+      {2, "1 0 0 0 0 1 2.5 2", "a lower edge '2.5' is not a whole number"},
+      {3, "1 0 0 0 0 0 1 10 0.1 10 5m 0", "the distribution rate '5m' is not a number"},
+  };
+  for (const auto& c : cases) {
+    Edge e;
+    EXPECT_EXIT(ReadEdge(e, c.text, c.type), ::testing::ExitedWithCode(1), "^" + ftest::escaped(c.report) + "\n$")
+        << c.text;
+  }
+}
+
 TEST(TopographicDataDeathTest, OtherVersionsAreAFormatError) {
   for (int type : {0, 1, 6}) {
     Edge e;

@@ -23,6 +23,7 @@
 #include "cli/cli.h"
 #include "cli/series.h"
 #include "cli/shell.h"
+#include "program_basin.h"
 #include "qavlen/files_testing.h"
 #include "qavlen/qavlen_testing.h"
 #include "tmorvelan2d.h"
@@ -40,50 +41,14 @@ using cli::Series;
 using cli::series;
 using cli::times;
 
-// Two slope edges of 20000 m2 each draining into the outlet river edge.
-const char* const kNet =
-    "[Data Format Name]\nedge connection V.4\n[Number of Total Edges]\n3\n[Data]\n"
-    "1 10 100 100 20 11 100 300 10 0 2 -3 2 1 200 0.05 20000\n"
-    "2 12 300 100 20 11 100 300 10 0 2 -3 1 1 200 0.05 20000\n"
-    "3 11 100 300 10 13 100 500 5 2 1 2 0 2\n";
-
-std::string Params(int count = 3) {
-  std::string s =
-      "[Data Format Name]\nMorvelan Parameter Format\n[Number of Total Edges]\n" + std::to_string(count) + "\n[Data]\n";
-  for (int n = 1; n <= 3; ++n)
-    s += std::to_string(n) + " 0.3 1.667 0.001 0.5 0.02 0.005 4.0 0.65 0.000001 10 0.0001 10\n";
-  return s;
-}
-
-const char* const kIni =
-    "[Data Format Name]\nMorvelan Initial State Format\n[Number of Total Edges]\n3\n[Data]\n"
-    "1 0 0\n2 0 0\n3 0 0\n";
-
-// Records "t 2 2" with every cell v.
-std::string Rain(std::initializer_list<std::pair<int, double>> recs) {
-  std::ostringstream s;
-  s << "# radar rain (mm/h)\n";
-  for (const auto& r : recs)
-    s << r.first << " 2 2\n" << r.second << " " << r.second << "\n" << r.second << " " << r.second << "\n";
-  return s.str();
-}
-
-const std::string kPmt = "VirtualRiverBasin vrb 0\n{\nMorvelan2d morvelan2d 0\n300 net.con par.dat 0 0 500 500\n}\n";
-const std::string kIst = "VirtualRiverBasin vrb 0\n0\n{\nMorvelan2d morvelan2d 0\n0 ini.dat\n}\n";
-
-// The element's description, printed once its network is read.
-const std::string kLoaded = "    Morvelan2d morvelan2d 0\n        owner > VirtualRiverBasin vrb 0\n";
-
-// The basin above under the rain.
-Case Basin(const std::string& rain, const std::string& name = "") {
-  return Case(name)
-      .file("net.con", kNet)
-      .file("par.dat", Params())
-      .file("ini.dat", kIni)
-      .file("tmorvelan2d.pmt", kPmt)
-      .file("tmorvelan2d.ist", kIst)
-      .file("radarRain_4.dat", rain);
-}
+using pbasin::Basin;
+using pbasin::kIni;
+using pbasin::kIst;
+using pbasin::kLoaded;
+using pbasin::kNet;
+using pbasin::kPmt;
+using pbasin::Params;
+using pbasin::Rain;
 
 Result Check(const Folder& d, const Case& c) { return cli::check(cli::tmorvelan2d, d, c); }
 
@@ -331,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"parameter_record_short", "par.dat",
                   "[Data Format Name]\nMorvelan Parameter Format\n[Number of Total Edges]\n3\n[Data]\n"
                   "1 0.3 1.667 0.001 0.5 0.02 0.005 4.0 0.65 0.000001 10 0.0001 10\n2 0.3 1.667\n",
-                  1, "File: par.dat\n"},
+                  1, "File: par.dat, edge 2, line 7: the file ends before ka\n"},
         Malformed{
             "initial_format", "ini.dat",
             "[Data Format Name]\nMorvelan Initial Stat\n[Number of Total Edges]\n3\n[Data]\n1 0 0\n2 0 0\n3 0 0\n", 1,

@@ -233,13 +233,16 @@ TEST(TotalSystemWork, InvalidAnswersAreRefusedAndAskedAgain) {
   const std::string bad_step = "# Invalid input : time_step <= 0\n";
   const std::string bad_increment = "# Invalid input : Medium_term_target_time_incremnt <= 0\n";
   const std::string bad_quit = "# Invalid input : Key in 'Y' or 'N'\n\n";
-  // "abc" and "1e2" and "20x" are refused with the rest of their lines;
-  // "0" keeps the rest of its line ("x" is refused, and "99" with it).
-  EXPECT_EQ(o.out, ask_step(0) + bad_step + ask_step(0) + bad_step + ask_step(0) + bad_step + ask_step(0) + bad_step +
-                       ask_step(0) + bad_step + ask_step(0) + ask_increment + bad_increment + ask_increment +
-                       bad_increment + ask_increment + "10\n" + done + ask_quit(20, 20) + bad_quit + ask_quit(20, 20) +
-                       bad_quit + ask_quit(20, 20) + ask_step(20) + ask_increment + "25\n" + done + ask_quit(30, 30) +
-                       ended);
+  // "abc" and "1e2" and "20x" are refused with the rest of their lines,
+  // after a line that says what they are; "0" keeps the rest of its line
+  // ("x" is refused, and "99" with it).
+  EXPECT_EQ(o.out, ask_step(0) + bad_step + ask_step(0) + bad_step + ask_step(0) +
+                       "# The answer 'abc' is not a number.\n" + bad_step + ask_step(0) +
+                       "# The answer '1e2' is not a whole number.\n" + bad_step + ask_step(0) +
+                       "# The answer '20x' is not a number.\n" + bad_step + ask_step(0) + ask_increment +
+                       bad_increment + ask_increment + "# The answer 'x' is not a number.\n" + bad_increment +
+                       ask_increment + "10\n" + done + ask_quit(20, 20) + bad_quit + ask_quit(20, 20) + bad_quit +
+                       ask_quit(20, 20) + ask_step(20) + ask_increment + "25\n" + done + ask_quit(30, 30) + ended);
 }
 
 TEST(TotalSystemWork, EndOfInputEndsTheDialogueInOrder) {
@@ -249,8 +252,8 @@ TEST(TotalSystemWork, EndOfInputEndsTheDialogueInOrder) {
   } cases[] = {
       {"", ask_step(0)},
       {"100\n", ask_step(0) + ask_increment},
-      {"100 abc",
-       ask_step(0) + ask_increment + "# Invalid input : Medium_term_target_time_incremnt <= 0\n" + ask_increment},
+      {"100 abc", ask_step(0) + ask_increment + "# The answer 'abc' is not a number.\n" +
+                      "# Invalid input : Medium_term_target_time_incremnt <= 0\n" + ask_increment},
       {"20 20\n", ask_step(0) + ask_increment + done + ask_quit(20, 20)},
       {"20 20 x", ask_step(0) + ask_increment + done + ask_quit(20, 20) + "# Invalid input : Key in 'Y' or 'N'\n\n" +
                       ask_quit(20, 20)},

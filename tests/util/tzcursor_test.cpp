@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +120,45 @@ TEST(ItemCursor, TakeAnItemOfAFormOfItsOwn) {
   ASSERT_TRUE(it.Next(item));
   EXPECT_EQ(item, "2.50");
   EXPECT_FALSE(it.More());
+}
+
+// A file's items across its line ends, each with its offset; the lines of
+// its head whole; the file left just after what was taken.
+TEST(FileItems, ItemsAcrossLinesWithTheirOffsets) {
+  const std::string text = "[Count]\r\n 3 x\n\n\t4.5\r\n  y\nrest";
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::fputs(text.c_str(), f);
+  std::rewind(f);
+  {
+    tz::FileItems items(f, 4);  // blocks smaller than a line
+    ASSERT_TRUE(items.SkipTo("[Count]"));
+    EXPECT_EQ(items.LineAt(), 0);
+    std::string_view line;
+    ASSERT_TRUE(items.NextLine(line));
+    EXPECT_EQ(line, " 3 x");
+    EXPECT_EQ(items.LineAt(), 9);
+    std::string_view item;
+    ASSERT_TRUE(items.Next(item));  // the rest of the count line was dropped
+    EXPECT_EQ(item, "4.5");
+    EXPECT_EQ(items.ItemAt(), static_cast<std::int64_t>(text.find("4.5")));
+    ASSERT_TRUE(items.Peek(item));
+    EXPECT_EQ(item, "y");
+    ASSERT_TRUE(items.Peek(item));  // looked at, not taken
+    EXPECT_EQ(items.ItemAt(), static_cast<std::int64_t>(text.find('y')));
+  }
+  // "y" was only looked at: the file stands after "4.5".
+  EXPECT_EQ(std::ftell(f), static_cast<long>(text.find("4.5") + 3));
+  {
+    tz::FileItems items(f);
+    std::string_view item;
+    std::vector<std::string> rest;
+    while (items.Next(item)) rest.emplace_back(item);
+    EXPECT_EQ(rest, (std::vector<std::string>{"y", "rest"}));
+    EXPECT_EQ(items.ItemAt(), static_cast<std::int64_t>(text.size() - 4));
+  }
+  EXPECT_EQ(std::ftell(f), static_cast<long>(text.size()));
+  std::fclose(f);
 }
 
 }  // namespace

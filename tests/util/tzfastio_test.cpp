@@ -213,4 +213,67 @@ TEST(RewriteReal, ItemsThatAreNoReal) {
     EXPECT_EQ(tz::RewriteReal(buf, s), nullptr) << s;
 }
 
+// A whole item as a number of the system: each form and what is wrong
+// with it, as an integer and as a real.
+TEST(ReadWhole, EveryFormOfItem) {
+  using tz::Whole;
+  const struct {
+    const char* item;
+    Whole integer;
+    Long i;
+    Whole real;
+    double r;  // 77: not read
+  } cases[] = {
+      // clang-format off
+      {"60",          Whole::kNumber,     60,  Whole::kNumber,    60},
+      {"+5",          Whole::kNumber,     5,   Whole::kNumber,    5},
+      {"-0012",       Whole::kNumber,     -12, Whole::kNumber,    -12},
+      {"2147483647",  Whole::kNumber,     2147483647, Whole::kNumber, 2147483647.0},
+      {"-2147483648", Whole::kNumber,     -2147483647 - 1, Whole::kNumber, -2147483648.0},
+      {"2147483648",  Whole::kOutOfRange, 0,   Whole::kNumber,    2147483648.0},
+      {"-2147483649", Whole::kOutOfRange, 0,   Whole::kNumber,    -2147483649.0},
+      {"4294967297",  Whole::kOutOfRange, 0,   Whole::kNumber,    4294967297.0},
+      {"99999999999999999999999", Whole::kOutOfRange, 0, Whole::kNumber, 1e23},
+      {"1e5",         Whole::kNotWhole,   0,   Whole::kNumber,    1e5},
+      {"-0.5",        Whole::kNotWhole,   0,   Whole::kNumber,    -0.5},
+      {".5",          Whole::kNotWhole,   0,   Whole::kNumber,    0.5},
+      {"5.",          Whole::kNotWhole,   0,   Whole::kNumber,    5},
+      {"600.0",       Whole::kNotWhole,   0,   Whole::kNumber,    600},
+      {"1e-400",      Whole::kNotWhole,   0,   Whole::kNumber,    0},
+      {"1e999",       Whole::kNotWhole,   0,   Whole::kNotFinite, HUGE_VAL},
+      {"-1e999",      Whole::kNotWhole,   0,   Whole::kNotFinite, -HUGE_VAL},
+      {"inf",         Whole::kNone,       0,   Whole::kNotFinite, HUGE_VAL},
+      {"-INF",        Whole::kNone,       0,   Whole::kNotFinite, -HUGE_VAL},
+      {"nan",         Whole::kNone,       0,   Whole::kNotFinite, NAN},
+      {"40,5",        Whole::kNotNumber,  0,   Whole::kNotNumber, 77},
+      {"1e",          Whole::kNotNumber,  0,   Whole::kNotNumber, 77},
+      {"0x10",        Whole::kNotNumber,  0,   Whole::kNotNumber, 77},
+      {"5m",          Whole::kNotNumber,  0,   Whole::kNotNumber, 77},
+      {"infx",        Whole::kNone,       0,   Whole::kNotNumber, 77},
+      {"abc",         Whole::kNone,       0,   Whole::kNone,      77},
+      {"}",           Whole::kNone,       0,   Whole::kNone,      77},
+      {"+-5",         Whole::kNone,       0,   Whole::kNone,      77},
+      {"-",           Whole::kNone,       0,   Whole::kNone,      77},
+      {".e5",         Whole::kNone,       0,   Whole::kNone,      77},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    Long i = 77;
+    EXPECT_EQ(tz::ReadWholeInteger(c.item, i), c.integer) << c.item;
+    EXPECT_EQ(i, c.integer == Whole::kNumber ? c.i : 77) << c.item;
+    double r = 77;  // left as it was unless read
+    EXPECT_EQ(tz::ReadWholeReal(c.item, r), c.real) << c.item;
+    EXPECT_TRUE(std::isnan(c.r) ? std::isnan(r) : r == c.r) << c.item << " " << r;
+  }
+}
+
+TEST(ReadWhole, WhatIsWrongWithAnItem) {
+  EXPECT_STREQ(tz::WholeFault(tz::Whole::kNumber), "");
+  EXPECT_STREQ(tz::WholeFault(tz::Whole::kNone), "is not a number");
+  EXPECT_STREQ(tz::WholeFault(tz::Whole::kNotNumber), "is not a number");
+  EXPECT_STREQ(tz::WholeFault(tz::Whole::kNotWhole), "is not a whole number");
+  EXPECT_STREQ(tz::WholeFault(tz::Whole::kOutOfRange), "is outside the 32-bit range (-2147483648 to 2147483647)");
+  EXPECT_STREQ(tz::WholeFault(tz::Whole::kNotFinite), "is not a finite number");
+}
+
 }  // namespace
