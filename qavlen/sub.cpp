@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dfopen.h"
 #include "list.h"
 #include "report_points.h"
 #include "tzcheck.h"
+#include "tzcursor.h"
+#include "tzfastio.h"
 #include "tzlines.h"
 
 namespace {
@@ -589,6 +592,31 @@ int Sub_system::Read_header(const char* line, std::string& class_name, std::stri
   return 0;
 }
 
+std::string Sub_system::Framework_place(std::int64_t offset) const {
+  const char* file = Framework_file();
+  if (!file) return "";
+  return "File: " + std::string(file) + ", line " + std::to_string(dataFileLine(file, offset)) + ": ";
+}
+
+void Sub_system::Refuse_header_number(const char* line, std::int64_t offset, int words, const char* whose,
+                                      Report_point form) const {
+  // The number is the last of the header's words, as a formatted read
+  // took them; it names no object unless it is wholly one.
+  const std::string_view header = tz::WithoutCr(std::string_view(line, std::strcspn(line, "\n")));
+  tz::ItemCursor<tz::Blanks::kWhiteSpace> items(header);
+  std::string_view word;
+  for (int k = 0; k < words; ++k) items.Next(word);
+  Time n = 0;
+  const tz::Whole w = tz::ReadWholeInteger(word, n);
+  if (w == tz::Whole::kNumber) return;
+  const std::string where = Framework_place(offset);
+  const std::string text(word), whole(header);
+  std::fflush(stdout);
+  Report_values(form, "%sthe %s number '%s' in '%s' %s\n", where.c_str(), whose, text.c_str(), whole.c_str(),
+                tz::WholeFault(w));
+  tz::stop(1);
+}
+
 int Sub_system::Read_component_block(FILE* f, char*& line, int size, int& pushed_back, bool initial) {
   if (initial)
     Set_initial_state(f);
@@ -607,7 +635,10 @@ int Sub_system::Read_component_block(FILE* f, char*& line, int size, int& pushed
     std::string cls, name;
     int number = 0;
     Element* component = nullptr;
-    switch (Read_header(line, cls, name, number)) {
+    const int words = Read_header(line, cls, name, number);
+    if (words >= 2)
+      Refuse_header_number(line, std::ftell(f) - 1, words, "component's", Sub_point::header_names_no_component);
+    switch (words) {
       case 3:
         component = Get_component(cls.c_str(), name.c_str(), number);
         break;

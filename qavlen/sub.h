@@ -153,6 +153,16 @@ class Sub_system : public Element {
   // else "%s" (1, number 0), else 0. The words are held whole, however
   // long the line.
   static int Read_header(const char* line, std::string& class_name, std::string& object_name, int& number);
+  // Ends the program at `form` when the number of a header line read with
+  // Read_header (its last of `words` words) is not wholly a whole number of
+  // 32 bits: such a number names no object. The report names the file, the
+  // line (the line at `offset` of the framework file's copy), whose number
+  // (`whose`: "system's", "component's") and what is wrong with it.
+  void Refuse_header_number(const char* line, std::int64_t offset, int words, const char* whose,
+                            Report_point form) const;
+  // "File: <framework file>, line <n>: " for the character at `offset` of
+  // its copy; empty when no framework file is being read.
+  std::string Framework_place(std::int64_t offset) const;
   // The block reader of Parameter (initial false) and Initial_state (true).
   int Read_component_block(FILE* f, char*& line, int size, int& pushed_back, bool initial);
 

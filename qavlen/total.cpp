@@ -60,12 +60,6 @@ bool Total_system::Read_start_time(FILE* f, Time& t) {
   return true;
 }
 
-std::string Total_system::Framework_place(std::int64_t offset) const {
-  if (!framework_file) return "";
-  return "File: " + std::string(framework_file) + ", line " + std::to_string(dataFileLine(framework_file, offset)) +
-         ": ";
-}
-
 int Total_system::Save_terminal_state(FILE* f) {
   if (f) std::fprintf(f, "%d", current_time);
   return 1;
@@ -419,27 +413,9 @@ void Total_system::Check_system_header(char* line, std::int64_t offset, bool ini
       break;
     default: form = initial ? Total_point::initial_first_line_empty : Total_point::parameter_first_line_empty;
   }
-  if (words >= 2) Refuse_header_number(line, offset, words, form);
+  if (words >= 2) Refuse_header_number(line, offset, words, "system's", form);
   if (names) return;
   Report(form, line);
-  tz::stop(1);
-}
-
-void Total_system::Refuse_header_number(const char* line, std::int64_t offset, int words, Total_point form) {
-  // The number is the last of the header's words, as a formatted read
-  // took them; it does not name the system unless it is wholly one.
-  const std::string_view header = tz::WithoutCr(std::string_view(line, std::strcspn(line, "\n")));
-  tz::ItemCursor<tz::Blanks::kWhiteSpace> items(header);
-  std::string_view word;
-  for (int k = 0; k < words; ++k) items.Next(word);
-  Time n = 0;
-  const tz::Whole w = tz::ReadWholeInteger(word, n);
-  if (w == tz::Whole::kNumber) return;
-  const std::string where = Framework_place(offset);
-  const std::string text(word), whole(header);
-  std::fflush(stdout);
-  Report_values(form, "%sthe system's number '%s' in '%s' %s\n", where.c_str(), text.c_str(), whole.c_str(),
-                tz::WholeFault(w));
   tz::stop(1);
 }
 

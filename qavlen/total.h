@@ -224,10 +224,6 @@ class Total_system : public Sub_system {
   // bits names no system: refused at the point of the header's form with
   // a line naming the file, the line and the number.
   void Check_system_header(char* line, std::int64_t offset, bool initial);
-  void Refuse_header_number(const char* line, std::int64_t offset, int words, Total_point form);
-  // "File: <framework file>, line <n>: " for the character at `offset` of
-  // its copy; empty when no framework file is being read.
-  std::string Framework_place(std::int64_t offset) const;
   int Read_framework_file(const char* path, bool initial);
   // Ends the program (total 372) when a component of the system starts
   // later than the system itself, after the initial-state file `path`.

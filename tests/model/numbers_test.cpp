@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Discharges, Numbers, ::testing::Values(
     RowName);
 
 // The framework's files: the system's header and start time, the
-// element's start time.
+// component's header, the element's start time.
 const std::string kSystem = "    VirtualRiverBasin vrb 0\n";
 NumberRow Framework(const std::string& name, const std::string& file, const std::string& text, int position,
                     const std::string& line) {
@@ -342,6 +342,15 @@ INSTANTIATE_TEST_SUITE_P(FrameworkFiles, Numbers, ::testing::Values(
               kRun, 1, kArea, kLoaded + "E : total.cpp : 366 : \nFile: tmorvelan2d.ist, line 2: the start time '0.5' is not a whole number\n" + kSystem},
     NumberRow{"element_start_with_an_exponent_without_digits", {{"tmorvelan2d.ist", Ist("VirtualRiverBasin vrb 0", "0", "1e")}},
               kRun, 1, kArea, Report(870, "File: tmorvelan2d.ist, line 5: the start time '1e' is not a number\n", true)},
+    NumberRow{"component_header_number_beyond_32_bits",
+              {{"tmorvelan2d.pmt", "VirtualRiverBasin vrb 0\n{\nMorvelan2d morvelan2d 4294967296\n300 net.con par.dat 0 0 500 500\n}\n"}},
+              kRun, 1, "",
+              "E : sub.cpp : 535 : \nFile: tmorvelan2d.pmt, line 3: the component's number '4294967296' in 'Morvelan2d morvelan2d 4294967296'" +
+                  kOutside + kSystem},
+    NumberRow{"component_header_number_in_hexadecimal",
+              {{"tmorvelan2d.ist", "VirtualRiverBasin vrb 0\n0\n{\n# the element\nmorvelan2d 0x0\n0 ini.dat\n}\n"}},
+              kRun, 1, kArea,
+              kLoaded + "E : sub.cpp : 535 : \nFile: tmorvelan2d.ist, line 5: the component's number '0x0' in 'morvelan2d 0x0' is not a number\n" + kSystem},
     NumberRow{"element_start_beyond_32_bits", {{"tmorvelan2d.ist", Ist("VirtualRiverBasin vrb 0", "0", "4294967296")}},
               kRun, 1, kArea, Report(870, "File: tmorvelan2d.ist, line 5: the start time '4294967296'" + kOutside, true)}),
     RowName);
