@@ -41,7 +41,9 @@
 #define MODEL_I_FILE_MATRIX_H
 
 #include <cstdint>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "input_f.h"
@@ -61,9 +63,19 @@ class I_file_matrix : public I_file<T> {
   Boolean Init(const char* path) { return Input_file::Init(path); }
   Port* NewPort() override { return new I_file_matrix<T>(); }
   // The grids restored from a send-port stock file must have the grid size
-  // of the file's first record (when the file is there and that record has
-  // a header to tell it).
+  // of the file's first record, and a grid at the time of a record of the
+  // file must be that record as the stock file writes it ("%g", six
+  // significant digits); records the file no longer holds, or holds only
+  // after the grids, are not compared. The file's records are read by the
+  // port's record reader, without its reports (the file's read makes
+  // them): a file that cannot be read, or a record that cannot be used,
+  // ends the comparison there. Otherwise false, and `why` says what
+  // differs.
   bool Stock_fits_file(std::string& why) override;
+  // Restores a grid from a send-port stock file (see I_file<T>), noting its
+  // time: the records of the file up to it are compared with the grids
+  // held as the stock file writes them.
+  bool Restore_pack(Whole_items& items) override;
 
  protected:
   using Read_failure = Input_file::Read_failure;
@@ -74,11 +86,17 @@ class I_file_matrix : public I_file<T> {
   // the first one that ends the reading early (see above); false when the
   // file holds no character.
   bool Stock_file(FILE* fp) override;
+  // A grid restored from a send-port stock file obeys the rule of the
+  // file's values: finite and not negative.
+  bool Restored_value_fits(const Data<T>& pack, Whole_items& items, int first) override;
 
  private:
-  // The records dropped for their time that were warned about, by line and
+  // The records dropped for their time, and those read before that the
+  // file now gives with other values, that were warned about, by line and
   // time.
-  std::set<std::pair<std::int64_t, Long>> dropped_warned;
+  std::set<std::pair<std::int64_t, Long>> dropped_warned, changed_warned;
+  // The time of the last grid restored from a send-port stock file.
+  std::optional<Long> restored_until;
 };
 
 extern template class I_file_matrix<TzMatrix<double>>;

@@ -1,6 +1,7 @@
 #include "tzfastio.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <system_error>
 
 namespace tz {
@@ -160,6 +161,52 @@ const char* FromChars(const char* p, const char* e, T& v) {
 const char* ReadLongGeneral(const char* p, const char* e, Long& v) { return FromChars(p, e, v); }
 
 const char* ReadRealGeneral(const char* p, const char* e, double& v) { return FromChars(p, e, v); }
+
+Whole WholeInteger(std::string_view item, Long& v) {
+  const char* const b = item.data();
+  const char* const e = b + item.size();
+  const char* p = b;
+  if (p != e && (*p == '+' || *p == '-')) ++p;
+  if (p == e || !IsDigit(*p)) return Whole::kNotNumber;
+  for (const char* d = p; d != e; ++d)
+    if (!IsDigit(*d)) return Whole::kNotNumber;
+  // from_chars takes the minus but not the plus.
+  Long x;
+  if (ReadLong(*b == '+' ? b + 1 : b, e, x) != e) return Whole::kOutOfRange;
+  v = x;
+  return Whole::kNumber;
+}
+
+namespace {
+
+// The whole item through the C conversion (strtod, strtof), for what the
+// fast reader does not take: a leading plus, a value beyond the range.
+template <class T, class Convert>
+bool WholeByC(std::string_view item, T& v, Convert convert) {
+  // strtod passes blanks before the number and reads hexadecimal forms:
+  // neither is a decimal number from the item's first character.
+  if (item.empty() || item.find_first_of(" \t\n\v\f\rxX") != std::string_view::npos) return false;
+  const std::string text(item);
+  char* end = nullptr;
+  const T x = convert(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return false;
+  v = x;
+  return true;
+}
+
+}  // namespace
+
+bool WholeReal(std::string_view item, double& v) {
+  const char* const e = item.data() + item.size();
+  if (!item.empty() && ReadReal(item.data(), e, v) == e) return true;
+  return WholeByC(item, v, [](const char* s, char** end) { return std::strtod(s, end); });
+}
+
+bool WholeReal(std::string_view item, float& v) {
+  const char* const e = item.data() + item.size();
+  if (!item.empty() && FromChars(item.data(), e, v) == e) return true;
+  return WholeByC(item, v, [](const char* s, char** end) { return std::strtof(s, end); });
+}
 
 char* PutReal(char* p, double v) {
   const double a = v < 0 ? -v : v;

@@ -82,6 +82,27 @@ inline const char* ReadReal(const char* p, const char* e, double& v) {
   return r;
 }
 
+// How a whole item reads as a number.
+enum class Whole {
+  kNumber,      // the item is wholly a number
+  kNotNumber,   // it is not, or only in part ("40,5", "1e", "0x10", "5m", " 5")
+  kOutOfRange,  // an integer beyond 32 bits
+};
+
+// The whole item as a 32-bit integer: an optional sign and decimal digits,
+// as strtol reads them from the item's first character to its last.
+Whole WholeInteger(std::string_view item, Long& v);
+
+// The whole item as a decimal real, as strtod (strtof) reads it from the
+// item's first character to its last: an optional sign, digits with an
+// optional point, an optional exponent ("1e5", "-0.5", ".5", "5."), also
+// "inf" and "nan"; no hexadecimal form, no blank. A value beyond the range
+// of the type is infinite, one below it 0 or subnormal, as strtod gives
+// them. False when the item is not wholly such a number (v is then
+// unchanged).
+bool WholeReal(std::string_view item, double& v);
+bool WholeReal(std::string_view item, float& v);
+
 // Writes v as "%g" writes it (six significant digits, no trailing zeros)
 // at p and returns the end. p needs room for 32 characters: bytes behind
 // the end may be written as well.

@@ -88,6 +88,14 @@ Result Check(const Folder& d, const Case& c) { return cli::check(cli::tmorvelan2
 // The times of a series file of the folder.
 std::vector<long> TimesOf(const Folder& d, const std::string& name) { return times(series(d.read(name))); }
 
+// The files of a folder and what they hold (through links; a folder reads
+// as empty), to compare a folder before and after a run.
+std::map<std::string, std::string> Contents(const Folder& d) {
+  std::map<std::string, std::string> m;
+  for (const std::string& n : d.entries()) m[n] = d.read(n);
+  return m;
+}
+
 TEST(Tmorvelan2d, RunWritesItsSeriesTerminalFilesAndDialogue) {
   Folder d;
   Result o = Check(d, Basin(Rain({{0, 0}, {600, 12}, {1200, 6}}))
@@ -877,22 +885,24 @@ TEST(Tmorvelan2dInputs, AByteOrderMarkAtTheStartOfAFile) {
     Check(d, Case(c).input("600\n600\nY\n").status(0).writes("tmorvelan2d.out", out));
   }
 
-  // The send-port stock file of a restart: its block, marked before its
-  // comment, belongs to no system of the run. It is reported and passed
-  // over as such a block is, and the run goes on from the initial state
-  // without the stock, with status 0.
+  // The send-port stock file of a restart: its first header, marked before
+  // its comment, names no element of the run. The stock is refused, the
+  // mark named, before anything is written, with status 1.
   Folder d;
   ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Basin(rain).input("300\n300\nY\n")).status, 0);
+  d.copy_in(d.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
+  d.write("tmorvelan2d.isd", bom + d.read("tmorvelan2d.tsd"));
+  const std::map<std::string, std::string> before = Contents(d);
   Check(d, Case("before the comment of the stock file")
-               .setup([&](const Folder& f) {
-                 f.copy_in(f.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
-                 f.write("tmorvelan2d.isd", bom + f.read("tmorvelan2d.tsd"));
-               })
                .input("300\n300\nY\n")
-               .status(0)
+               .status(1)
+               .out("\ttotal area: 40000(m2)\nTROUBLE: ")
                .err(element + "E : sub.cpp : 244 : \n\tAsked > '" + bom + "#' : 'Send_port' : 0 :\n" + systemLine +
-                    "E : total.cpp : 258 : \n" + systemLine + "File: radarRain_4.dat  newest data time : 600\n")
-               .writes("tmorvelan2d.out", cli::starts_with("# tmorvelan2d.out")));
+                    "E : total.cpp : 258 : \nFile: tmorvelan2d.isd, line 1: the header '" + bom +
+                    "#' 'Send_port' 0 names no element of VirtualRiverBasin vrb 0: a byte-order mark stands before the "
+                    "file's first line (save the file without it).\n" +
+                    systemLine));
+  EXPECT_EQ(Contents(d), before);
 }
 
 // ---- outputs that cannot be written ----
@@ -977,14 +987,6 @@ std::set<std::string> FolderNames(const Shape& s) {
 
 // A terminal file of an earlier run, as the next run finds it.
 std::string Earlier(const std::string& name) { return "the earlier " + name + "\n"; }
-
-// The files of a folder and what they hold (through links; a folder reads
-// as empty), to compare a folder before and after a run.
-std::map<std::string, std::string> Contents(const Folder& d) {
-  std::map<std::string, std::string> m;
-  for (const std::string& n : d.entries()) m[n] = d.read(n);
-  return m;
-}
 
 // The explanations the reports echo (QAVLENSDIR set to the build's files).
 const std::string kWhy392 =
@@ -1325,7 +1327,10 @@ TEST(Tmorvelan2dStart, OutputThatIsAnInputIsRefusedNamingBoth) {
     const std::string output = c.output, input = c.input;
     const bool hard = c.hard;
     // A stock file without packs: read, and so an input of the run.
-    Case run = Shaped(Shape{}, output + " onto " + input).file("tmorvelan2d.isd", "# no packs\n");
+    Case run = Shaped(Shape{}, output + " onto " + input)
+                   .file("tmorvelan2d.isd",
+                         "# no packs\nVirtualRiverBasin vrb 0 (\n(0)\n(0)\n)\n{\n"
+                         "Morvelan2d morvelan2d 0 (\n(0)\n(0)\n(1)\n(0)\n(2)\n(0)\n)\n}\n");
     run.setup([=](const Folder& f) {
       if (hard)
         std::filesystem::create_hard_link(f.file(input), f.file(output));

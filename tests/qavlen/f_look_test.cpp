@@ -255,7 +255,8 @@ TEST(GetString, ReadsOneWord) {
       {"ab\\cd e", 1, "ab\\cd", ' ', "e"},  // an ordinary backslash
       {"ab\\", 1, "ab\\", EOF, ""},        {"ab\\\\\ncd", 1, "ab\\cd", EOF, ""},
       {"\\\n x", 1, "", ' ', "x"},  // an empty word
-      {"x\r\ny", 1, "x\r", '\n', "y"},     {"Element(", 1, "Element(", EOF, ""},
+      {"x\r\ny", 1, "x", '\n', "y"},       {"Element(", 1, "Element(", EOF, ""},
+      {"x\ry z", 1, "x\ry", ' ', "z"},  // a carriage return alone is part of the word
       {"   \n ", 0, nullptr, EOF, ""},     {"", 0, nullptr, EOF, ""},
   };
   for (const Case& k : cases) {
