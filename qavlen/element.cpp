@@ -507,8 +507,7 @@ bool Element::Restore_send_port_stock(Stock_fault& fault) {
   }
   if (items.Left() > 0)
     return unfit(Element_point::stock_block_unfit, items.Index(),
-                 "the block goes on after the packs of its " + std::to_string(number_of_send_ports) +
-                     " send ports.");
+                 "the block goes on after the packs of the last send port.");
   return true;
 }
 

@@ -13,16 +13,6 @@ namespace {
 
 bool is_white(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-// The next character, a CRLF line end read as its LF.
-int Get_char(FILE* fp) {
-  const int c = std::getc(fp);
-  if (c != '\r') return c;
-  const int next = std::getc(fp);
-  if (next == '\n') return next;
-  if (next != EOF) std::ungetc(next, fp);
-  return c;
-}
-
 // A buffer of characters that grows geometrically, so that reading a block
 // costs time linear in its size. Its array is handed over to the caller.
 class Growing_text {
@@ -75,6 +65,15 @@ class Growing_text {
 };
 
 }  // namespace
+
+int Get_char(FILE* fp) {
+  const int c = std::getc(fp);
+  if (c != '\r') return c;
+  const int next = std::getc(fp);
+  if (next == '\n') return next;
+  if (next != EOF) std::ungetc(next, fp);
+  return c;
+}
 
 int Pass_whites_and_comments(FILE* fp, int& c, int comment) {
   if (is_white(comment) || comment == EOF) {

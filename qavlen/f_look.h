@@ -15,6 +15,10 @@
 
 #include <cstdio>
 
+// The next character of the stream (EOF at its end), a CRLF line end read
+// as its LF.
+int Get_char(FILE* fp);
+
 // While c is a blank, a tab or a line end, reads the next character; when c
 // is the comment character, reads up to the end of the line and goes on.
 // Stops at any other character (a carriage return is not white space).

@@ -796,7 +796,7 @@ int Total_system::Deliver_data_string(const char* path, DataFileContent kind) {
   int c = 0;
   bool pending = false;  // c holds a character not yet looked at
   for (;;) {
-    if (!pending) c = std::getc(fp);
+    if (!pending) c = Get_char(fp);
     pending = false;
     Pass_whites_and_comments(fp, c, '#');
     Trouble trouble;
@@ -870,7 +870,7 @@ void Total_system::Refuse_stock_item(const char* path, FILE* fp, off_t block, El
   // The line of the item: the block read again up to it.
   int line = Get_line_number_at(fp, block);
   if (fseeko(fp, block, SEEK_SET) == 0) {
-    int c = std::getc(fp);
+    int c = Get_char(fp);
     const off_t item = Data_item_offset(fp, c, fault.item, '(', ')', '#', '\\');
     if (item >= 0) line = Get_line_number_at(fp, item);
   }

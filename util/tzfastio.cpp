@@ -198,13 +198,21 @@ bool WholeByC(std::string_view item, T& v, Convert convert) {
 
 bool WholeReal(std::string_view item, double& v) {
   const char* const e = item.data() + item.size();
-  if (!item.empty() && ReadReal(item.data(), e, v) == e) return true;
+  double x;
+  if (!item.empty() && ReadReal(item.data(), e, x) == e) {
+    v = x;
+    return true;
+  }
   return WholeByC(item, v, [](const char* s, char** end) { return std::strtod(s, end); });
 }
 
 bool WholeReal(std::string_view item, float& v) {
   const char* const e = item.data() + item.size();
-  if (!item.empty() && FromChars(item.data(), e, v) == e) return true;
+  float x;
+  if (!item.empty() && FromChars(item.data(), e, x) == e) {
+    v = x;
+    return true;
+  }
   return WholeByC(item, v, [](const char* s, char** end) { return std::strtof(s, end); });
 }
 

@@ -703,6 +703,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"negative_rows", "0 1 1\n1\n600 -1 2\n", ", record of time 600, line 3: the grid size must be above 0.", {0}},
         BadFile{"header_with_more_items", "7200 3 2 9\n4 5 6\n1 2 3\n",
                 ", record of time 7200, line 1: the header holds more than the time and the grid size.", {}},
+        BadFile{"header_item_not_whole", "0 1 1\n1\n600 1.0 1\n2\n",
+                ", record after time 0, line 3: the header item '1.0' is not a whole number.", {0}},
+        BadFile{"time_with_a_tail", "0 1 1\n1\n600s 1 1\n2\n",
+                ", record after time 0, line 3: the header item '600s' is not a whole number.", {0}},
+        // A radar product's no-data value is no rain.
+        BadFile{"negative", "0 2 1\n1 1\n600 2 1\n-9999 1\n",
+                ", record of time 600, line 4: '-9999' is negative: rain cannot be below 0 (replace the no-data "
+                "values).", {0}},
+        BadFile{"hexadecimal", "0 2 1\n0x10 1\n", ", record of time 0, line 2: '0x10' is not a number.", {}},
         // A time or size beyond 32 bits is not wrapped into another one.
         BadFile{"time_beyond_32_bits", "0 1 1\n1\n3000000000 1 1\n2\n",
                 ", record after time 0, line 3: the header number 3000000000 lies outside -2147483648 .. 2147483647.",
@@ -714,9 +723,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+// The grids a stock file gives back must be the file's: of the size of its
+// first record, as the first header the record reader reads gives it, and
+// equal to its records at their times as the stock writes them. Records
+// the file no longer holds, or holds only after the grids, are not
+// compared; a file whose first record cannot be used is left to its read.
+TEST(IFileMatrix, StockFitsTheFileWhereTheFileHoldsItsTimes) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::string why;  // empty: the stock fits
+  } cases[] = {
+      {"the same records", "0 1 1\n4\n600 1 1\n5.0000004\n1200 1 1\n6\n", ""},
+      {"the older records gone", "1200 1 1\n6\n1800 1 1\n7\n", ""},
+      {"only later records", "1800 1 1\n7\n", ""},
+      {"no file", nullptr, ""},
+      {"a first header that cannot be used", "0 2 2 junk\n1 1\n1 1\n", ""},
+      {"a record changed", "600 1 1\n5\n1200 1 1\n6.00001\n",
+       "its rain of time 1200 is not the record of rain.dat at that time (line 3, at x cell 0, y row 0: 6 in the "
+       "stock, 6.00001 in the file): the file was changed after the stock was written, and without the stock the run "
+       "takes the file's rain."},
+      {"another grid", "0 2 1\n4 4\n", "it holds grids of 1 x 1 cells for rain.dat, whose first record has 2 x 1."},
+  };
+  for (const auto& c : cases) {
+    cli::Folder dir;
+    cli::In_folder here(dir.path());
+    if (c.text) write_file(dir.file("rain.dat"), c.text);
+    Port_on<DMatrix> p("rain.dat");
+    // clang-format off
+    char stock[] = "600\0" "1\0" "1\0" "5\0" "1200\0" "1\0" "1\0" "6\0" "\0";
+    // clang-format on
+    Whole_items items(stock);
+    ASSERT_TRUE(p.in.Restore_pack(items) && p.in.Restore_pack(items)) << c.name;
+    std::string why;
+    EXPECT_EQ(p.in.Stock_fits_file(why), c.why.empty()) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+  }
+}
+
+// A grid restored from a stock file obeys the rule of the file's values.
+TEST(IFileMatrix, RestoredGridsAreFiniteAndNotNegative) {
+  cli::Folder dir;
+  Port_on<DMatrix> p(dir.file("rain.dat"));
+  // clang-format off
+  char stock[] = "600\0" "2\0" "1\0" "5\0" "-1\0" "\0";
+  // clang-format on
+  Whole_items items(stock);
+  EXPECT_FALSE(p.in.Restore_pack(items));
+  EXPECT_EQ(items.Fault_item(), 4);
+  EXPECT_EQ(items.Fault(), "'-1' is negative: rain cannot be below 0 (replace the no-data values)");
+  EXPECT_TRUE(p.packs().empty());
+}
+
 // Values that are not finite, or overflow the type to infinity, are
-// refused for every type of grid.
-TYPED_TEST(IFileMatrixTyped, ValuesThatAreNotFiniteAreRefused) {
+// refused for every type of grid; so are values below 0.
+TYPED_TEST(IFileMatrixTyped, ValuesThatAreNotFiniteOrNegativeAreRefused) {
+  for (const std::string item : {"-1", "-9999"}) {
+    cli::Folder dir;
+    std::string path = dir.file("rain.dat");
+    write_file(path, "0 2 1\n1 1\n600 2 1\n2 " + item + "\n");
+    Port_on<TypeParam> p(path);
+    const std::string err = p.read();
+    EXPECT_NE(err.find(", record of time 600, line 4: '" + item + "' is negative"), std::string::npos) << err;
+    EXPECT_EQ(p.packs().size(), 1u) << item;
+  }
   std::vector<std::string> items = {"inf", "-inf", "+INFINITY", "nan", "-nan", "NaN(7)", "1e999", "-1e999"};
   if (std::is_same<TypeParam, TzMatrix<float>>::value) items.push_back("1e39");
   for (const std::string& item : items) {

@@ -1091,7 +1091,7 @@ TEST_F(ElementTest, RestoreRefusesABlockThatDoesNotFitThePorts) {
        "send port 0 (a): the count 3 is more than the 4 items after it hold."},
       {"empty block", std::string("\0", 1), 586, "send port 0 (a): the block ends here."},
       {"items after the last port", std::string("0\0" "0\0" "1\0" "0\0" "9\0" "\0", 12), 586,
-       "the block goes on after the packs of its 2 send ports."},
+       "the block goes on after the packs of the last send port."},
       {"index not a number", std::string("x\0" "0\0" "\0", 5), 595, "send port 0 (a): 'x' is not a whole number."},
       {"negative count", std::string("0\0" "-1\0" "\0", 6), 595, "send port 0 (a): the count -1 is negative."},
       {"value not finite", std::string("0\0" "1\0" "10\0" "nan\0" "1\0" "0\0" "\0", 17), 595,

@@ -1348,6 +1348,10 @@ TEST(TotalSystemStock, CheckOfTheBrackets) {
       {"x y 0 ()\n}\n", 120, 2},
       {"{\nx y 0 ()\n", 143, 3},
       {"x y 0 (\n(1)\n", 148, 3},
+      {"x y 0 (\r\n(1)\r\n)\r\n", 0, 0},  // CRLF line ends
+      {"# a\rb\nx y 0 ()\n", 152, 1},     // a carriage return alone, in a comment too
+      {"x y 0 (\n(1)\r)\n", 152, 2},
+      {"x y 0 ()\r", 152, 1},
   };
   for (const Case& k : cases) {
     FILE* fp = std::tmpfile();
@@ -1368,6 +1372,45 @@ TEST(TotalSystemStock, CheckOfTheBrackets) {
           << k.text;
     }
   }
+}
+
+// A stock file cut short at any point is refused with status 1, nothing of
+// it kept; only the last line end may be missing. With CRLF line ends it
+// gives the ports what it gives with LF.
+TEST(TotalSystemStock, StockCutShortAnywhereIsRefused) {
+  qtest::Qavlensdir none(nullptr);
+  const std::string tsd =
+      "# Send_port data of sys \n# current_time = 120 \n# \n"
+      "Total_system sys 0 (\n(0) # send_ports number\n(9) # number_of_data_packs\n" +
+      stock_block(120, 200, 10, 10) +
+      ")\n{\nDoubler doubler 0 (\n(0) # send_ports number\n(1) # number_of_data_packs\n\n(120)\n(24)\n)\n}\n";
+  cli::Folder dir;
+  auto read_back = [&](const std::string& text) {
+    write_file(dir.file("t.isd"), text);
+    return ftest::run(
+        [] {
+          Basin b(10);
+          build(b);
+          if (b.Read_send_port_file("t.isd") != 1) return 2;
+          b.Write_send_port_stock("again.tsd");
+          return 0;
+        },
+        dir.path());
+  };
+  for (std::size_t cut = 0; cut + 1 < tsd.size(); ++cut) {
+    const cli::Result o = read_back(tsd.substr(0, cut));
+    EXPECT_EQ(o.status, 1) << "cut at " << cut << ": " << o.err;
+    EXPECT_NE(o.err.find("\nFile: t.isd, line "), std::string::npos) << "cut at " << cut << ": " << o.err;
+  }
+  EXPECT_EQ(read_back(tsd.substr(0, tsd.size() - 1)).status, 0);
+  std::string crlf;
+  for (char ch : tsd) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  const cli::Result o = read_back(crlf);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  std::string again = tsd;
+  again.replace(again.find("120"), 3, "0");  // the system's time, not set here
+  EXPECT_EQ(read_file(dir.file("again.tsd")), again);
 }
 
 // A data file is read whole or refused: a grammar error stops the program

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -46,6 +49,73 @@ TEST(ReadNumbers, AsFromChars) {
     }
     EXPECT_EQ(std::signbit(gotReal), std::signbit(wantReal)) << s;
   }
+}
+
+// A whole item is a number when the C library reads it as a decimal number
+// from its first character to its last: strtol for an integer of 32 bits,
+// strtod (strtof) for a real, whose value it gives; no hexadecimal form,
+// no blank around it.
+TEST(WholeNumbers, AsTheCLibraryReadsThemFromTheFirstCharacterToTheLast) {
+  for (const std::string& s : kTexts) {
+    const bool c_whole_real = [&] {
+      char* end = nullptr;
+      std::strtod(s.c_str(), &end);
+      return !s.empty() && end == s.c_str() + s.size();
+    }();
+    const bool decimal = s.find_first_of(" xX") == std::string::npos;
+    double real = 0.25;
+    EXPECT_EQ(tz::WholeReal(s, real), c_whole_real && decimal) << s;
+    if (c_whole_real && decimal) {
+      const double want = std::strtod(s.c_str(), nullptr);
+      if (!std::isnan(want)) {
+        EXPECT_EQ(real, want) << s;
+      }
+      float f = 0;
+      EXPECT_TRUE(tz::WholeReal(s, f)) << s;
+      const float wantFloat = std::strtof(s.c_str(), nullptr);
+      if (!std::isnan(wantFloat)) {
+        EXPECT_EQ(f, wantFloat) << s;
+      }
+    } else {
+      EXPECT_EQ(real, 0.25) << s;
+    }
+
+    Long v = 12345;
+    const tz::Whole got = tz::WholeInteger(s, v);
+    char* end = nullptr;
+    const long long x = std::strtoll(s.c_str(), &end, 10);
+    const bool c_whole_integer = !s.empty() && end == s.c_str() + s.size() && s[0] != ' ';
+    if (!c_whole_integer) {
+      EXPECT_EQ(got, tz::Whole::kNotNumber) << s;
+    } else if (x < INT32_MIN || x > INT32_MAX || s.size() > 19) {
+      EXPECT_EQ(got, tz::Whole::kOutOfRange) << s;
+    } else {
+      EXPECT_EQ(got, tz::Whole::kNumber) << s;
+      EXPECT_EQ(v, x) << s;
+    }
+  }
+  // clang-format off
+  const struct { const char* item; bool real; double value; } rows[] = {
+      {"1e5", true, 1e5}, {"-0.5", true, -0.5}, {".5", true, 0.5}, {"5.", true, 5}, {"+5", true, 5},
+      {"1e999", true, HUGE_VAL}, {"1e-400", true, 0}, {"40,5", false, 0}, {"1e", false, 0}, {"0x10", false, 0},
+      {"5m", false, 0}, {" 5", false, 0}, {"5 ", false, 0}, {"", false, 0}};
+  // clang-format on
+  for (const auto& r : rows) {
+    double v = 0;
+    EXPECT_EQ(tz::WholeReal(r.item, v), r.real) << r.item;
+    EXPECT_EQ(v, r.value) << r.item;
+  }
+  Long v = 0;
+  EXPECT_EQ(tz::WholeInteger("2147483647", v), tz::Whole::kNumber);
+  EXPECT_EQ(v, 2147483647);
+  EXPECT_EQ(tz::WholeInteger("-2147483648", v), tz::Whole::kNumber);
+  EXPECT_EQ(v, INT32_MIN);
+  EXPECT_EQ(tz::WholeInteger("+7", v), tz::Whole::kNumber);
+  EXPECT_EQ(v, 7);
+  for (const char* beyond : {"2147483648", "-2147483649", "99999999999999999999"})
+    EXPECT_EQ(tz::WholeInteger(beyond, v), tz::Whole::kOutOfRange) << beyond;
+  for (const char* no : {"1e5", "5.", "+-5", "-", "12abc", "0x10"})
+    EXPECT_EQ(tz::WholeInteger(no, v), tz::Whole::kNotNumber) << no;
 }
 
 // Short decimals of every length and place of the point, as they stand in
