@@ -83,6 +83,7 @@ std::string Value_text(TzLong v) { return std::to_string(v.v); }
 // Whether two values are the same as the stock file writes them ("%g", six
 // significant digits): the precision a grid restored from it keeps.
 bool Same_as_written(double a, double b) {
+  if (a == b) return true;  // most values: no text to write
   char x[32], y[32];
   const char* xe = tz::PutReal(x, a);
   const char* ye = tz::PutReal(y, b);

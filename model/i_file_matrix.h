@@ -14,7 +14,10 @@
 // through the re-read of every input file port (Input_file::Input_data);
 // records not newer than the newest pack held (read before, or restored
 // from a stock file at a restart) are checked like all others but not
-// stored again.
+// stored again. One that the file now gives with other values than the
+// pack held at its time (compared as the stock file writes them for a pack
+// restored from it) is named in a warning, once, with the first cell that
+// differs; the values held are used.
 //
 // A record whose time is not greater than that of an earlier record of the
 // file (out of order, or a time repeated with other values) is dropped
@@ -29,11 +32,12 @@
 // a warning names the file and the record, and the record is read whole on
 // a later read, once the file has changed (a feed may complete the record
 // within the resolution of the modification time: the size tells). A
-// record that cannot be used (a
-// header without three numbers, a header number beyond 32 bits, a grid size
-// not above 0 or other than the first record's, a header with more items, a
-// data line with more or fewer than nx numbers, an item that is not a
-// finite number) is reported with the file, the record's time and the line.
+// record that cannot be used (a header without three whole integers, a
+// header number beyond 32 bits, a grid size not above 0 or other than the
+// first record's, a header with more items, a data line with more or fewer
+// than nx numbers, an item that is not wholly a decimal number, a value
+// that is not finite or below 0, as a no-data value is) is reported with
+// the file, the record's time and the line, the item named.
 // Either way the reading stops there: that record and the ones after it are
 // not stocked, and a receiver that needs them meets the end of the data as
 // for rain that has not arrived.

@@ -647,8 +647,8 @@ const char* Bracket_fault(Total_point point) {
 }  // namespace
 
 int Total_system::Check_data_file(FILE* fp, const char* path) {
-  int line = 0, at_line = 0;
-  return Check_brackets(fp, path, line, at_line) ? 0 : 1;
+  int line = 0, fault_line = 0;
+  return Check_brackets(fp, path, line, fault_line) ? 0 : 1;
 }
 
 Total_system::Trouble Total_system::Check_brackets(FILE* fp, const char* path, int& line, int& fault_line) {

@@ -101,8 +101,9 @@ class Total_system : public Sub_system {
 
   // The send-port stock files: every send port's buffered packs, written as
   // bracketed data blocks, one per element, with the components in braces;
-  // read back into the same ports. A stock file that does not exist is
-  // skipped silently; one that cannot be created (total 404) or written
+  // read back into the same ports, whole or not at all (see
+  // Deliver_data_string). A stock file that does not exist is skipped
+  // silently; one that cannot be created (total 404) or written
   // (total 408) is reported, and an earlier file of its name stays as it
   // was.
   int Write_send_port_stock(const char* path);

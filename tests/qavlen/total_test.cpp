@@ -1549,20 +1549,25 @@ TEST(TotalSystemStock, MissingUnreadableAndUnbalancedFiles) {
     EXPECT_EQ(o.err, cannot_open("locked.isd"));
   }
   // A file that fails the check is reported and not read.
-  write_file(dir.file("bad.isd"), "Total_system sys 0 (\n(0)\n(0)\n)\nDoubler doubler 0 (\n(0)\n(1)\n");
-  o = deliver("bad.isd", Total_system::SDPDATA);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err,
-            "E : total.cpp : 148 : \n\tAt bad.isd 8 \n    Total_system sys 0\n"
-            "E : total.cpp : 174 : \nFile: bad.isd, line 5: the '(' there is never closed: the file may be cut short.\n"
-            "    Total_system sys 0\n");
-  write_file(dir.file("cr.isd"), "# Send_port data of sys \r# \rTotal_system sys 0 (\r(0)\r(0)\r)\r");
-  o = deliver("cr.isd", Total_system::SDPDATA);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err,
-            "E : total.cpp : 152 : \n\tAt cr.isd 1 \n    Total_system sys 0\n"
-            "E : total.cpp : 174 : \nFile: cr.isd, line 1: a carriage return without a line feed after it: the file "
-            "has CR line ends (convert them to LF).\n    Total_system sys 0\n");
+  const struct {
+    const char* name;
+    const char* text;
+    std::string err;
+  } unbalanced[] = {
+      {"bad.isd", "Total_system sys 0 (\n(0)\n(0)\n)\nDoubler doubler 0 (\n(0)\n(1)\n",
+       "E : total.cpp : 148 : \n\tAt bad.isd 8 \n    Total_system sys 0\n"
+       "E : total.cpp : 174 : \nFile: bad.isd, line 5: the '(' there is never closed: the file may be cut short.\n"},
+      {"cr.isd", "# Send_port data of sys \r# \rTotal_system sys 0 (\r(0)\r(0)\r)\r",
+       "E : total.cpp : 152 : \n\tAt cr.isd 1 \n    Total_system sys 0\n"
+       "E : total.cpp : 174 : \nFile: cr.isd, line 1: a carriage return without a line feed after it: the file "
+       "has CR line ends (convert them to LF).\n"},
+  };
+  for (const auto& u : unbalanced) {
+    write_file(dir.file(u.name), u.text);
+    o = deliver(u.name, Total_system::SDPDATA);
+    EXPECT_EQ(o.status, 1) << u.name;
+    EXPECT_EQ(o.err, u.err + "    Total_system sys 0\n") << u.name;
+  }
 }
 
 }  // namespace
