@@ -328,28 +328,37 @@ Read Walk_records(Record_reader<E>& reader, Take take, Dropped dropped) {
 }
 
 // The first cell (x cell i, y row j) where the record's values differ from
-// `grid`, compared exactly or (`written`) as the stock file writes them;
-// false when none does.
-template <class T, class E>
-bool First_difference(const T& grid, const std::vector<E>& values, const Header& h, bool written, unsigned& i,
+// `grid`, the values compared by `same`; false when none does.
+template <class T, class E, class Same>
+bool First_difference(const T& grid, const std::vector<E>& values, const Header& h, Same same, unsigned& i,
                       unsigned& j) {
   if (grid.GetRows() != static_cast<unsigned>(h.nx) || grid.GetCols() != static_cast<unsigned>(h.ny)) {
     i = j = 0;
     return true;
   }
-  std::size_t k = 0;
+  const E* v = values.data();
   for (int row = 0; row < h.ny; ++row) {
     // The first data line is the row of the largest y index.
     const unsigned col = static_cast<unsigned>(h.ny - 1 - row);
-    for (unsigned x = 0; x < static_cast<unsigned>(h.nx); ++x, ++k) {
-      const E held = grid.Elem(x, col);
-      if (written ? Same_as_written(values[k], held) : values[k] == held) continue;
+    for (unsigned x = 0; x < static_cast<unsigned>(h.nx); ++x, ++v) {
+      if (same(*v, grid.Elem(x, col))) continue;
       i = x;
       j = col;
       return true;
     }
   }
   return false;
+}
+
+// The same, compared exactly or (`written`) as the stock file writes them.
+template <class T, class E>
+bool First_difference(const T& grid, const std::vector<E>& values, const Header& h, bool written, unsigned& i,
+                      unsigned& j) {
+  if (written)
+    return First_difference(
+        grid, values, h, [](E a, E b) { return Same_as_written(a, b); }, i, j);
+  return First_difference(
+      grid, values, h, [](E a, E b) { return a == b; }, i, j);
 }
 
 // "at x cell <i>, y row <j>"

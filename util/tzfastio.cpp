@@ -196,32 +196,18 @@ bool WholeByC(std::string_view item, T& v, Convert convert) {
 
 }  // namespace
 
-namespace {
-
-// WholeReal of type T: the fast reader, else the C conversion.
-template <class T, class Fast, class Convert>
-bool WholeRealOf(std::string_view item, T& v, Fast fast, Convert convert) {
-  const char* const e = item.data() + item.size();
-  T x;
-  if (!item.empty() && fast(item.data(), e, x) == e) {
-    v = x;
-    return true;
-  }
-  return WholeByC(item, v, convert);
-}
-
-}  // namespace
-
-bool WholeReal(std::string_view item, double& v) {
-  return WholeRealOf(
-      item, v, [](const char* p, const char* e, double& x) { return ReadReal(p, e, x); },
-      [](const char* s, char** end) { return std::strtod(s, end); });
+bool WholeRealGeneral(std::string_view item, double& v) {
+  return WholeByC(item, v, [](const char* s, char** end) { return std::strtod(s, end); });
 }
 
 bool WholeReal(std::string_view item, float& v) {
-  return WholeRealOf(
-      item, v, [](const char* p, const char* e, float& x) { return FromChars(p, e, x); },
-      [](const char* s, char** end) { return std::strtof(s, end); });
+  const char* const e = item.data() + item.size();
+  float x;
+  if (!item.empty() && FromChars(item.data(), e, x) == e) {
+    v = x;
+    return true;
+  }
+  return WholeByC(item, v, [](const char* s, char** end) { return std::strtof(s, end); });
 }
 
 char* PutReal(char* p, double v) {

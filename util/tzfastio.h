@@ -100,8 +100,19 @@ Whole WholeInteger(std::string_view item, Long& v);
 // of the type is infinite, one below it 0 or subnormal, as strtod gives
 // them. False when the item is not wholly such a number (v is then
 // unchanged).
-bool WholeReal(std::string_view item, double& v);
 bool WholeReal(std::string_view item, float& v);
+// The general way of WholeReal for doubles: the C conversion.
+bool WholeRealGeneral(std::string_view item, double& v);
+// Inline, for the values of the rain file: the common forms take ReadReal.
+inline bool WholeReal(std::string_view item, double& v) {
+  const char* const e = item.data() + item.size();
+  double x;
+  if (!item.empty() && ReadReal(item.data(), e, x) == e) {
+    v = x;
+    return true;
+  }
+  return WholeRealGeneral(item, v);
+}
 
 // Writes v as "%g" writes it (six significant digits, no trailing zeros)
 // at p and returns the end. p needs room for 32 characters: bytes behind
