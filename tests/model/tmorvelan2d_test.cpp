@@ -1243,10 +1243,10 @@ TEST(Tmorvelan2dStart, StockFileOfAnotherStartIsRefusedWithNoFileChanged) {
       " Use the stock file written with the terminal state that became tmorvelan2d.ist, or remove tmorvelan2d.isd.";
   const std::string explained =
       "    The send-port stock file is not of the moment the initial-state file\n"
-      "    starts from (the times or the grid sizes are above): it holds another\n"
-      "    run's end, or another basin's. A stock file belongs with the terminal-state\n"
-      "    file written with it (the .tsd and the .tst of one run): use that one, or\n"
-      "    remove the stock file. Nothing was written; the program stops.\n";
+      "    starts from (the times, grid sizes or rain are above): it holds another\n"
+      "    run's end, another basin's, or the rain of a rain file corrected since.\n"
+      "    Use the .tsd written with the .tst that became the initial-state file, or\n"
+      "    remove the stock file (the run then takes the file's rain). Program stops.\n";
   const std::string rainPort = "    Input_file : I_file_matrix<TzDMatrix> radarRain_4.dat \n";
   const struct {
     const char* name;
