@@ -75,10 +75,9 @@ double Edge::SurfaceFlowHeight(double alpha, double va, double da, double dm, do
     double Fn = alpha * u * (h - da) + (h - dm) * va + qm;
     if (std::isnan(Fn)) {
       std::fflush(stdout);
-      std::fprintf(stderr,
-                   "E: edge %d: the surface flow iteration gave no number "
-                   "for the discharge %g (m2/s)\n",
-                   mNum, q);
+      std::fprintf(stderr, "E: edge %d: the surface flow iteration gave no number "
+                   "for the discharge %g (m2/s)\n", mNum, q);
+      DescribeStep();
       tz::check_failed("edge.cpp", __LINE__, "surface flow iteration converged");
     }
     if (std::fabs(Fn - F) < tol) {
@@ -88,10 +87,9 @@ double Edge::SurfaceFlowHeight(double alpha, double va, double da, double dm, do
     F = Fn;
   }
   std::fflush(stdout);
-  std::fprintf(stderr,
-               "E: edge %d: the surface flow iteration did not converge within %d "
-               "iterations for the discharge %g (m2/s)\n",
-               mNum, kMaxSurfaceIterations, q);
+  std::fprintf(stderr, "E: edge %d: the surface flow iteration did not converge within %d "
+               "iterations for the discharge %g (m2/s)\n", mNum, kMaxSurfaceIterations, q);
+  DescribeStep();
   tz::check_failed("edge.cpp", __LINE__, "surface flow iteration converged");
 }
 
@@ -211,4 +209,8 @@ void Edge::CalcStorage() {
     hPrev = h;
   }
   mStorage = sum;
+}
+
+void Edge::DescribeStep() const {
+  if (stepWitness) stepWitness->Describe(stderr, *this);
 }

@@ -91,6 +91,31 @@ class Edge {
 
   // One time step under `rain` (mm/h); always EDGE_YES.
   Int Calculate(double rain);
+
+  // What the report of an edge whose step fails (its surface-flow
+  // iteration gives no number or does not converge) adds about the step's
+  // input: the element that steps the edges names, for the time of a
+  // step, the rain each edge took and where it came from. Only a step
+  // that fails asks.
+  class StepWitness {
+   public:
+    virtual void Describe(FILE* f, const Edge& edge) const = 0;
+
+   protected:
+    ~StepWitness() = default;
+  };
+  // Makes `witness` the one asked while it lives; the one before it again
+  // after.
+  class Witnessed {
+   public:
+    explicit Witnessed(const StepWitness* witness) : before_(stepWitness) { stepWitness = witness; }
+    ~Witnessed() { stepWitness = before_; }
+    Witnessed(const Witnessed&) = delete;
+    Witnessed& operator=(const Witnessed&) = delete;
+
+   private:
+    const StepWitness* before_;
+  };
   void CalcSatArea();
   void CalcStorage();
 
@@ -133,6 +158,10 @@ class Edge {
   // by less than tol. Returns the last height, and alpha m u + va in *speed.
   double SurfaceFlowHeight(double alpha, double va, double da, double dm, double m, double qm, double qa, double tol,
                            double q, double* speed) const;
+
+  // The lines the step's witness adds to the report of a failed step.
+  void DescribeStep() const;
+  inline static const StepWitness* stepWitness = nullptr;
 
   Long mNum = 0;
   double mX = 0.0, mY = 0.0, mZ = 0.0;

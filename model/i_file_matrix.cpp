@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -28,60 +29,70 @@ namespace {
 // The items of the lines of a grid file: separated by blanks and tabs.
 using GridItems = tz::ItemCursor<tz::Blanks::kBlanksAndTabs>;
 
-// How one item of a data line reads.
-enum class Reading { number, not_number, not_finite };
-
-// The item [p, e) read by strtod: `v` and whether it is wholly a number.
-bool WhollyStrtod(const char* p, const char* e, double& v) {
-  std::string item(p, e);
-  char* end = nullptr;
-  v = std::strtod(item.c_str(), &end);
-  return end == item.c_str() + item.size() && end != item.c_str();
+// Why a grid value cannot be used: null when it can. A value is finite
+// and not negative (rain: a no-data value such as -9999 is no rain).
+const char* Unusable(double v) {
+  if (!std::isfinite(v)) return "is not a finite number";
+  if (v < 0) return "is negative: rain cannot be below 0 (replace the no-data values)";
+  return nullptr;
 }
 
-// The value of one item [p, e), exactly as the reading form of the value
-// type gives it (strtod, strtof, or the clamped strtoll prefix, which take
-// a '+' before a number). An item that is not wholly a number, or whose
-// value is not finite ("inf", "nan", a number beyond the range of the
-// type), is refused. The common decimal forms take the fast conversion
-// (tz::ReadReal, from_chars for the rest), which rounds as the general one
-// does.
-Reading ItemValue(const char* p, const char* e, double& v) {
-  if (tz::ReadReal(p, e, v) != e && !WhollyStrtod(p, e, v)) return Reading::not_number;
-  return std::isfinite(v) ? Reading::number : Reading::not_finite;
+// Why the item cannot be a grid value, read exactly as the reading form of
+// the value type gives it (strtod, strtof, or the clamped strtoll prefix,
+// which take a '+' before a number): null when it can, with v its value.
+// The item must be wholly a decimal number ("40,5", "1e", "0x10", "5m"
+// are none) and its value usable.
+template <class T>
+const char* ItemReal(std::string_view item, T& v) {
+  const tz::Whole w = tz::ReadWholeReal(item, v);
+  if (w != tz::Whole::kNumber && w != tz::Whole::kNotFinite) return "is not a number";
+  return Unusable(v);
 }
 
-Reading ItemValue(const char* p, const char* e, float& v) {
-  auto r = std::from_chars(p, e, v);
-  if (!(r.ec == std::errc() && r.ptr == e)) {
-    std::string item(p, e);
-    char* end = nullptr;
-    v = std::strtof(item.c_str(), &end);
-    if (!(end == item.c_str() + item.size() && end != item.c_str())) return Reading::not_number;
-  }
-  return std::isfinite(v) ? Reading::number : Reading::not_finite;
-}
+const char* ItemValue(std::string_view item, double& v) { return ItemReal(item, v); }
+const char* ItemValue(std::string_view item, float& v) { return ItemReal(item, v); }
 
-Reading ItemInt(const char* p, const char* e, int& v) {
+const char* ItemInt(std::string_view item, int& v) {
   long long x = 0;
-  auto r = std::from_chars(p, e, x);
-  if (!(r.ec == std::errc() && r.ptr == e)) {
+  auto r = std::from_chars(item.data(), item.data() + item.size(), x);
+  if (!(r.ec == std::errc() && r.ptr == item.data() + item.size())) {
     double d = 0;
-    if (!WhollyStrtod(p, e, d)) return Reading::not_number;
-    if (!std::isfinite(d)) return Reading::not_finite;
-    std::string item(p, e);
+    const tz::Whole w = tz::ReadWholeReal(item, d);
+    if (w == tz::Whole::kNotFinite) return "is not a finite number";
+    if (w != tz::Whole::kNumber) return "is not a number";
+    const std::string text(item);
     char* end = nullptr;
-    x = std::strtoll(item.c_str(), &end, 10);
-    if (end == item.c_str()) x = 0;  // "+.5", ".5": no integer prefix
+    x = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str()) x = 0;  // "+.5", ".5": no integer prefix
   }
   if (x > INT_MAX) x = INT_MAX;
   if (x < INT_MIN) x = INT_MIN;
   v = static_cast<int>(x);
-  return Reading::number;
+  return Unusable(v);
 }
 
-Reading ItemValue(const char* p, const char* e, int& v) { return ItemInt(p, e, v); }
-Reading ItemValue(const char* p, const char* e, TzLong& v) { return ItemInt(p, e, v.v); }
+const char* ItemValue(std::string_view item, int& v) { return ItemInt(item, v); }
+const char* ItemValue(std::string_view item, TzLong& v) { return ItemInt(item, v.v); }
+
+// A value as the reports show it: as the stock file writes it ("%g"), an
+// integer whole.
+std::string Value_text(double v) { return tz::RealText(v); }
+std::string Value_text(float v) { return tz::RealText(v); }
+std::string Value_text(int v) { return std::to_string(v); }
+std::string Value_text(TzLong v) { return std::to_string(v.v); }
+
+// Whether two values are the same as the stock file writes them ("%g", six
+// significant digits): the precision a grid restored from it keeps.
+bool Same_as_written(double a, double b) {
+  if (a == b) return true;  // most values: no text to write
+  char x[32], y[32];
+  const char* xe = tz::PutReal(x, a);
+  const char* ye = tz::PutReal(y, b);
+  return std::string_view(x, static_cast<std::size_t>(xe - x)) == std::string_view(y, static_cast<std::size_t>(ye - y));
+}
+bool Same_as_written(float a, float b) { return Same_as_written(static_cast<double>(a), static_cast<double>(b)); }
+bool Same_as_written(int a, int b) { return a == b; }
+bool Same_as_written(TzLong a, TzLong b) { return a.v == b.v; }
 
 // The lines of a grid file: without the '\r' of a CRLF line end, counted,
 // and a last line without its line end told apart.
@@ -97,24 +108,6 @@ std::string_view From_first_item(std::string_view line) {
   return std::string_view(items.Here(), static_cast<std::size_t>(items.End() - items.Here()));
 }
 
-// The integers at the start of a record header, read as "%ld %d %d" reads
-// them (white space, an optional sign, decimal digits) but without wrapping:
-// a number beyond the range of 64 bits is held at its end. Returns how many
-// were read (0 to 3); `used` is the length of the text they took.
-int HeaderNumbers(const std::string& header, long long item[3], std::size_t& used) {
-  const char* p = header.c_str();
-  int n = 0;
-  for (; n < 3; ++n) {
-    char* end = nullptr;
-    const long long x = std::strtoll(p, &end, 10);
-    if (end == p) break;
-    item[n] = x;
-    p = end;
-  }
-  used = static_cast<std::size_t>(p - header.c_str());
-  return n;
-}
-
 struct Header {
   Long time;
   int nx, ny;
@@ -126,43 +119,40 @@ std::string Record_place(const char* path, const Header& h, std::int64_t line) {
   return std::string(path) + ", record of time " + std::to_string(h.time) + ", line " + std::to_string(line) + ": ";
 }
 
-// The warnings of one read about the records dropped for their time (not
-// greater than that of an earlier record): one per record, none for a
+// The warnings of one read about records of one kind (dropped for their
+// time, or read before with other values): one per record, none for a
 // record warned about at an earlier read (the same line and time), and
-// beyond the first ten of the read one warning that counts the rest.
-class Dropped_records {
+// beyond the first ten of the read one warning (at `more`) that counts
+// the rest.
+class Record_notes {
  public:
-  Dropped_records(const char* path, const Object& port, std::set<std::pair<std::int64_t, Long>>& warned)
-      : path_(path), port_(port), warned_(warned) {}
+  Record_notes(const char* path, const Object& port, std::set<std::pair<std::int64_t, Long>>& warned,
+               I_file_matrix_point point, I_file_matrix_point more, const char* counted)
+      : path_(path), port_(port), warned_(warned), point_(point), more_(more), counted_(counted) {}
 
-  // At the end of the read: the warning that counts the records beyond the
-  // first ten.
-  void Count_the_rest() const {
-    if (more_ == 0) return;
-    const std::string what = std::string(path_) + ": " + std::to_string(more_) +
-                             " more records are dropped for their time, the last on line " + std::to_string(last_) +
-                             ".";
-    std::fflush(stdout);
-    port_.Warn(I_file_matrix_point::more_out_of_order, what.c_str());
-  }
-
-  // The record h, whose time is not greater than that of the earlier
-  // record `earlier`, is dropped.
-  void Dropped(const Header& h, const Header& earlier) {
+  // The record h: "<its place>" and `what`.
+  void Note(const Header& h, const std::string& what) {
     if (!warned_.insert({h.line, h.time}).second) return;
     if (shown_ == kShown) {
-      ++more_;
+      ++beyond_;
       last_ = h.line;
       return;
     }
     ++shown_;
-    const std::string what = Record_place(path_, h, h.line) + "an earlier record (line " +
-                             std::to_string(earlier.line) + ") has " +
-                             (h.time == earlier.time ? std::string("the same time and other values")
-                                                     : "the later time " + std::to_string(earlier.time)) +
-                             ": this record is dropped.";
+    const std::string text = Record_place(path_, h, h.line) + what;
     std::fflush(stdout);
-    port_.Warn(I_file_matrix_point::record_out_of_order, what.c_str());
+    port_.Warn(point_, text.c_str());
+  }
+
+  // At the end of the read: the warning that counts the records beyond
+  // the first ten, "<path>: <n> more records <counted>, the last on line
+  // <line>."
+  void Count_the_rest() const {
+    if (beyond_ == 0) return;
+    const std::string what = std::string(path_) + ": " + std::to_string(beyond_) + " more records " + counted_ +
+                             ", the last on line " + std::to_string(last_) + ".";
+    std::fflush(stdout);
+    port_.Warn(more_, what.c_str());
   }
 
  private:
@@ -170,9 +160,11 @@ class Dropped_records {
   const char* path_;
   const Object& port_;
   std::set<std::pair<std::int64_t, Long>>& warned_;
+  I_file_matrix_point point_, more_;
+  const char* counted_;
   int shown_ = 0;
-  std::int64_t more_ = 0;
-  std::int64_t last_ = 0;  // the line of the last record counted in more_
+  std::int64_t beyond_ = 0;
+  std::int64_t last_ = 0;  // the line of the last record counted in beyond_
 };
 
 // How the reading of a record ended.
@@ -186,15 +178,17 @@ enum class Read {
 // Reads the records of a grid file one by one and reports the record that
 // ends the reading early: one cut short by the end of the file (a warning:
 // a feed may still be writing it) or one that cannot be used (an error).
-// The reports name the file, the record's time and the line.
+// The reports name the file, the record's time and the line; a reader that
+// is not to report (a look at the file beside its read) only stops there.
 template <class E>
 class Record_reader {
  public:
-  Record_reader(const char* path, const Object& port, tz::LineReader& lines)
-      : path_(path), port_(port), lines_(lines) {}
+  Record_reader(const char* path, const Object& port, tz::LineReader& lines, bool report = true)
+      : path_(path), port_(port), lines_(lines), report_(report) {}
 
   // The header of the next record, comment and blank lines before it
-  // skipped.
+  // skipped: "<time> <nx> <ny>", three whole integers of 32 bits, the grid
+  // size above 0 and that of the first record.
   Read Next_header(Header& h) {
     std::string_view text;
     do {
@@ -202,18 +196,26 @@ class Record_reader {
     } while (Is_comment(text) || (text = From_first_item(text)).empty());
     const std::int64_t line = lines_.Number();
     if (!lines_.Ended()) return Cut(Untimed_place(line) + "the header has no line end yet.");
-    const std::string header(text);
-    long long item[3] = {0, 0, 0};
-    std::size_t used = 0;
-    if (HeaderNumbers(header, item, used) != 3)
-      return Refuse(Untimed_place(line) + "not a record header \"<time> <nx> <ny>\".");
-    for (long long x : item)
-      if (x < INT32_MIN || x > INT32_MAX)
-        return Refuse(Untimed_place(line) + "the header number " + std::to_string(x) +
+    // A NUL ends what is read of a line as a text: what follows it is more.
+    const std::string_view head = text.substr(0, text.find('\0'));
+    GridItems items(head);
+    Long number[3] = {0, 0, 0};
+    for (Long& x : number) {
+      std::string_view item;
+      if (!items.Next(item)) return Refuse(Untimed_place(line) + "not a record header \"<time> <nx> <ny>\".");
+      const tz::Whole w = tz::ReadWholeInteger(item, x);
+      if (w == tz::Whole::kNumber) continue;
+      if (w == tz::Whole::kOutOfRange)
+        return Refuse(Untimed_place(line) + "the header number " + std::string(item) +
                       " lies outside -2147483648 .. 2147483647.");
-    h = Header{static_cast<Long>(item[0]), static_cast<int>(item[1]), static_cast<int>(item[2]), line};
+      // A line that does not begin with a number is no header.
+      if (&x == number && item[0] != '-' && item[0] != '+' && !tz::IsDigit(item[0]))
+        return Refuse(Untimed_place(line) + "not a record header \"<time> <nx> <ny>\".");
+      return Refuse(Untimed_place(line) + "the header item '" + std::string(item) + "' is not a whole number.");
+    }
+    h = Header{number[0], number[1], number[2], line};
     if (!(h.nx > 0 && h.ny > 0)) return Refuse(Place(h, line) + "the grid size must be above 0.");
-    if (GridItems(std::string_view(header).substr(used)).More())
+    if (items.More() || head.size() != text.size())
       return Refuse(Place(h, line) + "the header holds more than the time and the grid size.");
     if (!any_) {
       nx_ = h.nx;
@@ -246,10 +248,8 @@ class Record_reader {
       for (std::string_view item; items.Next(item); ++count) {
         if (count >= h.nx) return Refuse(Place(h, lines_.Number()) + "more than " + std::to_string(h.nx) + " values.");
         E v{};
-        const Reading reading = ItemValue(item.data(), item.data() + item.size(), v);
-        if (reading != Reading::number)
-          return Refuse(Place(h, lines_.Number()) + "'" + std::string(item) +
-                        (reading == Reading::not_finite ? "' is not a finite number." : "' is not a number."));
+        if (const char* why = ItemValue(item, v))
+          return Refuse(Place(h, lines_.Number()) + "'" + std::string(item) + "' " + why + ".");
         values.push_back(v);
       }
       if (count < h.nx)
@@ -271,40 +271,40 @@ class Record_reader {
   static std::string Size(int nx, int ny) { return std::to_string(nx) + " x " + std::to_string(ny); }
 
   Read Cut(const std::string& what) const {
-    std::fflush(stdout);
-    port_.Warn(I_file_matrix_point::record_unfinished, what.c_str());
+    if (report_) {
+      std::fflush(stdout);
+      port_.Warn(I_file_matrix_point::record_unfinished, what.c_str());
+    }
     return Read::cut;
   }
   Read Refuse(const std::string& what) const {
-    std::fflush(stdout);
-    port_.Report(I_file_matrix_point::record_unusable, what.c_str());
+    if (report_) {
+      std::fflush(stdout);
+      port_.Report(I_file_matrix_point::record_unusable, what.c_str());
+    }
     return Read::refused;
   }
 
   const char* path_;
   const Object& port_;
   tz::LineReader& lines_;
+  bool report_;
   bool any_ = false;     // a header has been read
   Long previous_ = 0;    // the time of the last header read
   int nx_ = 0, ny_ = 0;  // the grid size of the first record
 };
 
-// Stocks the records of the file that are newer than the newest pack held,
-// up to the first record that ends the reading early. Records not newer are
-// checked like the others but not stocked; a record whose time is not
-// greater than that of the last record in order before it is dropped, and
-// `dropped` told, unless it repeats that record whole.
-template <class T>
-Read Stock_records(I_file_matrix<T>& port, tz::LineReader& lines, Dropped_records& dropped) {
-  using E = std::remove_reference_t<decltype(std::declval<T&>().Elem(0, 0))>;
-  Record_reader<E> reader(port.Object_name(), port, lines);
-  Long newest = port.Newest_data_time();
-  bool anyNewest = port.Number_of_data_packs() > 0;
-  T grid;
+// The records of the file in the order the port takes them, up to the
+// first one that ends the reading early: `take(h, values)` gets each record
+// whose time is greater than that of the record taken before it, and
+// returns false to end the walk there; another one is dropped, and
+// `dropped(h, before)` told, unless it repeats the record before whole.
+template <class E, class Take, class Dropped>
+Read Walk_records(Record_reader<E>& reader, Take take, Dropped dropped) {
   // The values of the record being read, row by row as they come (storage
   // grows with the rows the file holds, never ahead of them with the size
-  // a header claims), and those of the last record in order. Kept from
-  // record to record.
+  // a header claims), and those of the last record taken. Kept from record
+  // to record.
   std::vector<E> values, last;
   Header before{};
   bool anyBefore = false;
@@ -316,31 +316,121 @@ Read Stock_records(I_file_matrix<T>& port, tz::LineReader& lines, Dropped_record
     r = reader.Rows(h, values);
     if (r != Read::record) return r;
     if (anyBefore && h.time <= before.time) {
-      if (!(h.time == before.time && values == last)) dropped.Dropped(h, before);
+      if (!(h.time == before.time && values == last)) dropped(h, before);
       continue;
     }
     before = h;
     anyBefore = true;
-    if (!anyNewest || h.time > newest) {
-      // The first data line is the row of the largest y index.
-      grid.Resize(static_cast<unsigned>(h.nx), static_cast<unsigned>(h.ny), E(0));
-      std::size_t k = 0;
-      for (int row = 0; row < h.ny; ++row) {
-        const unsigned col = static_cast<unsigned>(h.ny - 1 - row);
-        for (unsigned i = 0; i < static_cast<unsigned>(h.nx); ++i) grid.Elem(i, col) = values[k++];
-      }
-      Data<T>* pack;
-      {
-        Memory_site site(P_tmp_point::read_pack_memory, "Data", 0, 1, &port);
-        pack = new Data<T>();
-      }
-      pack->Set_data(h.time, grid);
-      port.Stock(pack);
-      newest = h.time;
-      anyNewest = true;
-    }
+    if (!take(h, values)) return Read::end;
     std::swap(values, last);
   }
+}
+
+// The first cell (x cell i, y row j) where the record's values differ from
+// `grid`, the values compared by `same`; false when none does.
+template <class T, class E, class Same>
+bool First_difference(const T& grid, const std::vector<E>& values, const Header& h, Same same, unsigned& i,
+                      unsigned& j) {
+  if (grid.GetRows() != static_cast<unsigned>(h.nx) || grid.GetCols() != static_cast<unsigned>(h.ny)) {
+    i = j = 0;
+    return true;
+  }
+  const E* v = values.data();
+  for (int row = 0; row < h.ny; ++row) {
+    // The first data line is the row of the largest y index.
+    const unsigned col = static_cast<unsigned>(h.ny - 1 - row);
+    for (unsigned x = 0; x < static_cast<unsigned>(h.nx); ++x, ++v) {
+      if (same(*v, grid.Elem(x, col))) continue;
+      i = x;
+      j = col;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The same, compared exactly or (`written`) as the stock file writes them.
+template <class T, class E>
+bool First_difference(const T& grid, const std::vector<E>& values, const Header& h, bool written, unsigned& i,
+                      unsigned& j) {
+  if (written)
+    return First_difference(
+        grid, values, h, [](E a, E b) { return Same_as_written(a, b); }, i, j);
+  return First_difference(
+      grid, values, h, [](E a, E b) { return a == b; }, i, j);
+}
+
+// "at x cell <i>, y row <j>"
+std::string Cell(unsigned i, unsigned j) { return "at x cell " + std::to_string(i) + ", y row " + std::to_string(j); }
+
+// The value of x cell i, y row j of a record, its values as Rows gives
+// them.
+template <class E>
+E Record_value(const std::vector<E>& values, const Header& h, unsigned i, unsigned j) {
+  return values[static_cast<std::size_t>(h.ny - 1 - static_cast<int>(j)) * static_cast<std::size_t>(h.nx) + i];
+}
+
+// The grid of a pack the port holds.
+template <class T>
+const T& Grid_of(const Data_pack* pack) {
+  return static_cast<const Data<T>*>(pack)->Value();
+}
+
+// Stocks the records of the file that are newer than the newest pack held,
+// up to the first record that ends the reading early. Records not newer
+// are checked like the others but not stocked: one at the time of a pack
+// held with other values than the pack's is noted in `changed` (compared
+// as the stock file writes them up to `restored_until`, the time of the
+// last pack restored from it, exactly after it). A record whose time is not
+// greater than that of the last record in order before it is dropped, and
+// noted in `dropped`, unless it repeats that record whole.
+template <class T>
+Read Stock_records(I_file_matrix<T>& port, tz::LineReader& lines, Record_notes& dropped, Record_notes& changed,
+                   const std::optional<Long>& restored_until) {
+  using E = std::remove_reference_t<decltype(std::declval<T&>().Elem(0, 0))>;
+  Record_reader<E> reader(port.Object_name(), port, lines);
+  const int held = port.Number_of_stocked_packs();
+  int k = 0;  // the first pack held that is not older than the record
+  Long newest = port.Newest_data_time();
+  bool anyNewest = port.Number_of_data_packs() > 0;
+  T grid;
+  auto take = [&](const Header& h, const std::vector<E>& values) {
+    if (anyNewest && h.time <= newest) {
+      while (k < held && port.Stocked_pack(k)->Data_time() < h.time) ++k;
+      unsigned i = 0, j = 0;
+      const bool written = restored_until && h.time <= *restored_until;
+      if (k < held && port.Stocked_pack(k)->Data_time() == h.time &&
+          First_difference(Grid_of<T>(port.Stocked_pack(k)), values, h, written, i, j))
+        changed.Note(h, "the file now gives other values than were read for this time (" + Cell(i, j) + ": " +
+                            Value_text(Record_value(values, h, i, j)) +
+                            ", read before: " + Value_text(Grid_of<T>(port.Stocked_pack(k)).Elem(i, j)) +
+                            "): the values read before are used.");
+      return true;
+    }
+    grid.Resize(static_cast<unsigned>(h.nx), static_cast<unsigned>(h.ny), E(0));
+    std::size_t v = 0;
+    for (int row = 0; row < h.ny; ++row) {
+      const unsigned col = static_cast<unsigned>(h.ny - 1 - row);
+      for (unsigned i = 0; i < static_cast<unsigned>(h.nx); ++i) grid.Elem(i, col) = values[v++];
+    }
+    Data<T>* pack;
+    {
+      Memory_site site(P_tmp_point::read_pack_memory, "Data", 0, 1, &port);
+      pack = new Data<T>();
+    }
+    pack->Set_data(h.time, grid);
+    port.Stock(pack);
+    newest = h.time;
+    anyNewest = true;
+    return true;
+  };
+  auto drop = [&dropped](const Header& h, const Header& earlier) {
+    dropped.Note(h, "an earlier record (line " + std::to_string(earlier.line) + ") has " +
+                        (h.time == earlier.time ? std::string("the same time and other values")
+                                                : "the later time " + std::to_string(earlier.time)) +
+                        ": this record is dropped.");
+  };
+  return Walk_records(reader, take, drop);
 }
 
 }  // namespace
@@ -365,53 +455,78 @@ bool I_file_matrix<T>::Stock_file(FILE* fp) {
     lines.reset(new tz::LineReader(fp, tz::LineReader::kBlock, kGridLines));
   }
   if (lines->AtEnd()) return false;
-  Dropped_records dropped(this->Object_name(), *this, dropped_warned);
-  Stock_records(*this, *lines, dropped);
+  Record_notes dropped(this->Object_name(), *this, dropped_warned, I_file_matrix_point::record_out_of_order,
+                       I_file_matrix_point::more_out_of_order, "are dropped for their time");
+  Record_notes changed(this->Object_name(), *this, changed_warned, I_file_matrix_point::record_changed,
+                       I_file_matrix_point::more_changed, "read before have other values now");
+  Stock_records(*this, *lines, dropped, changed, restored_until);
   dropped.Count_the_rest();
+  changed.Count_the_rest();
   return true;
 }
 
-namespace {
-
-// The grid size the header of the file's first record gives; false when
-// the file cannot be opened or has no such header (its read reports that).
-bool First_grid_size(const char* path, long long& nx, long long& ny) {
-  FILE* fp = path ? std::fopen(path, "r") : nullptr;
-  if (!fp) return false;
-  bool found = false;
-  {
-    tz::LineReader lines(fp, tz::LineReader::kBlock, kGridLines);
-    std::string_view text;
-    while (lines.Next(text)) {
-      if (Is_comment(text) || (text = From_first_item(text)).empty()) continue;
-      long long item[3] = {0, 0, 0};
-      std::size_t used = 0;
-      found = HeaderNumbers(std::string(text), item, used) == 3 && item[1] > 0 && item[2] > 0;
-      nx = item[1];
-      ny = item[2];
-      break;
-    }
-  }
-  std::fclose(fp);
-  return found;
+template <class T>
+bool I_file_matrix<T>::Restore_pack(Whole_items& items) {
+  if (!I_file<T>::Restore_pack(items)) return false;
+  const int n = this->Number_of_stocked_packs();
+  if (n > 0) restored_until = this->Stocked_pack(n - 1)->Data_time();
+  return true;
 }
 
-}  // namespace
+template <class T>
+bool I_file_matrix<T>::Restored_value_fits(const Data<T>& pack, Whole_items& items, int first) {
+  // The items of a grid pack: its time, rows and columns, then the
+  // elements column by column.
+  const T& grid = pack.Value();
+  for (unsigned c = 0; c < grid.GetCols(); ++c)
+    for (unsigned r = 0; r < grid.GetRows(); ++r)
+      if (const char* why = Unusable(grid.Elem(r, c)))
+        return items.Refuse(first + 3 + static_cast<int>(c * grid.GetRows() + r), why);
+  return true;
+}
 
 template <class T>
 bool I_file_matrix<T>::Stock_fits_file(std::string& why) {
+  using E = std::remove_reference_t<decltype(std::declval<T&>().Elem(0, 0))>;
   const int n = this->Number_of_stocked_packs();
-  long long nx = 0, ny = 0;
-  if (n == 0 || !First_grid_size(this->Object_name(), nx, ny)) return true;
-  for (int k = 0; k < n; ++k) {
-    const T& grid = static_cast<const Data<T>*>(this->Stocked_pack(k))->Value();
-    if (grid.GetRows() == nx && grid.GetCols() == ny) continue;
-    why = "it holds grids of " + std::to_string(grid.GetRows()) + " x " + std::to_string(grid.GetCols()) +
-          " cells for " + this->Object_name() + ", whose first record has " + std::to_string(nx) + " x " +
-          std::to_string(ny) + ".";
-    return false;
-  }
-  return true;
+  if (n == 0) return true;
+  const char* path = this->Object_name();
+  // A file that cannot be read, or whose records cannot be used, is
+  // reported by its read.
+  std::unique_ptr<FILE, int (*)(FILE*)> fp(path ? std::fopen(path, "r") : nullptr, &std::fclose);
+  if (!fp) return true;
+  tz::LineReader lines(fp.get(), tz::LineReader::kBlock, kGridLines);
+  Record_reader<E> reader(path, *this, lines, false);
+  bool fits = true;
+  bool first = true;
+  int k = 0;  // the first grid held that is not older than the record
+  auto take = [&](const Header& h, const std::vector<E>& values) {
+    // The grids must have the size of the file's first record.
+    for (int m = 0; first && m < n; ++m) {
+      const T& grid = Grid_of<T>(this->Stocked_pack(m));
+      if (grid.GetRows() == static_cast<unsigned>(h.nx) && grid.GetCols() == static_cast<unsigned>(h.ny)) continue;
+      why = "it holds grids of " + std::to_string(grid.GetRows()) + " x " + std::to_string(grid.GetCols()) +
+            " cells for " + path + ", whose first record has " + std::to_string(h.nx) + " x " + std::to_string(h.ny) +
+            ".";
+      return fits = false;
+    }
+    first = false;
+    // Where the file holds a record at the time of a grid, the grid must
+    // be that record as the stock file writes it.
+    while (k < n && this->Stocked_pack(k)->Data_time() < h.time) ++k;
+    if (k == n) return false;
+    unsigned i = 0, j = 0;
+    const T& grid = Grid_of<T>(this->Stocked_pack(k));
+    if (this->Stocked_pack(k)->Data_time() != h.time || !First_difference(grid, values, h, true, i, j)) return true;
+    why = "its rain of time " + std::to_string(h.time) + " is not the record of " + path + " at that time (line " +
+          std::to_string(h.line) + ", " + Cell(i, j) + ": " + Value_text(grid.Elem(i, j)) + " in the stock, " +
+          Value_text(Record_value(values, h, i, j)) +
+          " in the file): the file was changed after the stock was written, and without the stock the run takes "
+          "the file's rain.";
+    return fits = false;
+  };
+  Walk_records(reader, take, [](const Header&, const Header&) {});
+  return fits;
 }
 
 template class I_file_matrix<TzMatrix<double>>;

@@ -14,7 +14,10 @@
 // through the re-read of every input file port (Input_file::Input_data);
 // records not newer than the newest pack held (read before, or restored
 // from a stock file at a restart) are checked like all others but not
-// stored again.
+// stored again. One that the file now gives with other values than the
+// pack held at its time (compared as the stock file writes them for a pack
+// restored from it) is named in a warning, once, with the first cell that
+// differs; the values held are used.
 //
 // A record whose time is not greater than that of an earlier record of the
 // file (out of order, or a time repeated with other values) is dropped
@@ -29,11 +32,12 @@
 // a warning names the file and the record, and the record is read whole on
 // a later read, once the file has changed (a feed may complete the record
 // within the resolution of the modification time: the size tells). A
-// record that cannot be used (a
-// header without three numbers, a header number beyond 32 bits, a grid size
-// not above 0 or other than the first record's, a header with more items, a
-// data line with more or fewer than nx numbers, an item that is not a
-// finite number) is reported with the file, the record's time and the line.
+// record that cannot be used (a header without three whole integers, a
+// header number beyond 32 bits, a grid size not above 0 or other than the
+// first record's, a header with more items, a data line with more or fewer
+// than nx numbers, an item that is not wholly a decimal number, a value
+// that is not finite or below 0, as a no-data value is) is reported with
+// the file, the record's time and the line, the item named.
 // Either way the reading stops there: that record and the ones after it are
 // not stocked, and a receiver that needs them meets the end of the data as
 // for rain that has not arrived.
@@ -41,7 +45,9 @@
 #define MODEL_I_FILE_MATRIX_H
 
 #include <cstdint>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "input_f.h"
@@ -61,9 +67,19 @@ class I_file_matrix : public I_file<T> {
   Boolean Init(const char* path) { return Input_file::Init(path); }
   Port* NewPort() override { return new I_file_matrix<T>(); }
   // The grids restored from a send-port stock file must have the grid size
-  // of the file's first record (when the file is there and that record has
-  // a header to tell it).
+  // of the file's first record, and a grid at the time of a record of the
+  // file must be that record as the stock file writes it ("%g", six
+  // significant digits); records the file no longer holds, or holds only
+  // after the grids, are not compared. The file's records are read by the
+  // port's record reader, without its reports (the file's read makes
+  // them): a file that cannot be read, or a record that cannot be used,
+  // ends the comparison there. Otherwise false, and `why` says what
+  // differs.
   bool Stock_fits_file(std::string& why) override;
+  // Restores a grid from a send-port stock file (see I_file<T>), noting its
+  // time: the records of the file up to it are compared with the grids
+  // held as the stock file writes them.
+  bool Restore_pack(Whole_items& items) override;
 
  protected:
   using Read_failure = Input_file::Read_failure;
@@ -74,11 +90,17 @@ class I_file_matrix : public I_file<T> {
   // the first one that ends the reading early (see above); false when the
   // file holds no character.
   bool Stock_file(FILE* fp) override;
+  // A grid restored from a send-port stock file obeys the rule of the
+  // file's values: finite and not negative.
+  bool Restored_value_fits(const Data<T>& pack, Whole_items& items, int first) override;
 
  private:
-  // The records dropped for their time that were warned about, by line and
+  // The records dropped for their time, and those read before that the
+  // file now gives with other values, that were warned about, by line and
   // time.
-  std::set<std::pair<std::int64_t, Long>> dropped_warned;
+  std::set<std::pair<std::int64_t, Long>> dropped_warned, changed_warned;
+  // The time of the last grid restored from a send-port stock file.
+  std::optional<Long> restored_until;
 };
 
 extern template class I_file_matrix<TzMatrix<double>>;

@@ -14,7 +14,9 @@
   P(record_unfinished, 120)           \
   P(record_unusable, 130)             \
   P(record_out_of_order, 140)         \
-  P(more_out_of_order, 160)
+  P(more_out_of_order, 160)           \
+  P(record_changed, 180)              \
+  P(more_changed, 200)
 
 #define MODEL_KINEM_POINTS(P)      \
   P(upstream_ports_negative, 46)   \

@@ -476,7 +476,23 @@ bool Morvelan2d::RainAround(Time t, RainAt& rain) {
   // times may not fit the time type).
   rain.wf = rain.between ? (static_cast<double>(lt) - t) / (static_cast<double>(lt) - ft) : 1;
   rain.wl = rain.between ? (static_cast<double>(t) - ft) / (static_cast<double>(lt) - ft) : 0;
+  rain.t = t;
+  rain.ft = atFirst ? ft : lt;
+  rain.lt = lt;
   return true;
+}
+
+void Morvelan2d::RainWitness::Describe(FILE* f, const Edge& edge) const {
+  const double rain = edge.Atr() != 1 ? 0.0
+                      : CellRain(*rain_.F, *rain_.L, rain_.between, rain_.wf, rain_.wl,
+                                 static_cast<unsigned>(edge.Gx()), static_cast<unsigned>(edge.Gy()));
+  const char* file = source_ && source_->Object_name() ? source_->Object_name() : "the rain file";
+  if (rain_.between)
+    std::fprintf(f, "E: edge %d: its rain at the step to %d s: %g mm/h, between the records of times %d and %d of %s\n",
+                 edge.Num(), rain_.t, rain, rain_.ft, rain_.lt, file);
+  else
+    std::fprintf(f, "E: edge %d: its rain at the step to %d s: %g mm/h, the record of time %d of %s\n", edge.Num(),
+                 rain_.t, rain, rain_.ft, file);
 }
 
 Morvelan2d::StepSums Morvelan2d::StepEdges(const RainAt& grids) {
@@ -491,17 +507,17 @@ Morvelan2d::StepSums Morvelan2d::StepEdges(const RainAt& grids) {
   // stepped (no later edge changes them): they are summed in the same pass,
   // in the same order as a second pass would.
   double S = 0, V = 0;
+  // An edge whose step fails is reported with the rain it took.
+  const RainWitness witness(rp.Sender(), grids);
+  const Edge::Witnessed witnessed(&witness);
   for (Long e = 0; e < numberOfEdges; e++) {
     Edge& edge = edgeArray[e];
     const unsigned gx = static_cast<unsigned>(edge.Gx());
     const unsigned gy = static_cast<unsigned>(edge.Gy());
-    // Element by element what F (lt - t) / (lt - ft) + L (t - ft) / (lt - ft)
-    // gives; only the cells the slope edges use are computed. A river edge
-    // takes no rain and has no area: the cell it keeps is not read, so that a
+    // Only the cells the slope edges use are computed. A river edge takes
+    // no rain and has no area: the cell it keeps is not read, so that a
     // value there that is not a number stays out of the basin's rain.
-    const double rain = edge.Atr() != 1 ? 0.0
-                        : between       ? F(gx, gy) * wf + L(gx, gy) * wl
-                                        : F(gx, gy);
+    const double rain = edge.Atr() != 1 ? 0.0 : CellRain(F, L, between, wf, wl, gx, gy);
     R += edge.Area() * rain;
     A += edge.Area();
     if (edge.Calculate(rain) != EDGE_YES) Fail(Morvelan2d_point::edge_step_failed, "");

@@ -110,7 +110,26 @@ class Morvelan2d : public Element {
     const TzMatrix<double>* F = nullptr;
     const TzMatrix<double>* L = nullptr;
     double wf = 1, wl = 0;
-    bool between = false;  // t lies strictly between the two records
+    bool between = false;        // t lies strictly between the two records
+    Time t = 0, ft = 0, lt = 0;  // the step's end and the records' times
+  };
+  // The rain of cell (gx, gy) at the step's end: element by element what
+  // F (lt - t) / (lt - ft) + L (t - ft) / (lt - ft) gives, or F's at a
+  // record's time.
+  static double CellRain(const TzMatrix<double>& F, const TzMatrix<double>& L, bool between, double wf, double wl,
+                         unsigned gx, unsigned gy) {
+    return between ? F(gx, gy) * wf + L(gx, gy) * wl : F(gx, gy);
+  }
+  // Names, in the report of an edge whose step fails, the rain the edge
+  // took and the records of the rain file it came from.
+  class RainWitness : public Edge::StepWitness {
+   public:
+    RainWitness(const Port* source, const RainAt& rain) : source_(source), rain_(rain) {}
+    void Describe(FILE* f, const Edge& edge) const override;
+
+   private:
+    const Port* source_;
+    const RainAt& rain_;
   };
   // False when the rain port cannot give the records around t; a grid of
   // another shape than the first one ends the program (report 1200).

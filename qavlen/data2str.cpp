@@ -1,9 +1,13 @@
 #include "data2str.h"
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "tzfastio.h"
 
 const char* Take_item(char*& cursor) {
   if (!cursor || *cursor == '\0') return nullptr;
@@ -88,6 +92,110 @@ void dstr2data(char*& cursor, QavlenString& x) {
   if (!item) return;
   // An item of line ends only is the data form of the empty text.
   x = item[std::strspn(item, "\r\n")] == '\0' ? "" : item;
+}
+
+Whole_items::Whole_items(char* list) : list_(list), cursor_(list) {
+  for (const char* p = list; p && *p != '\0'; p += std::strlen(p) + 1) ++count_;
+}
+
+const char* Whole_items::Item(int k) const {
+  const char* p = list_;
+  for (int i = 0; i < k && *p != '\0'; ++i) p += std::strlen(p) + 1;
+  return p;
+}
+
+bool Whole_items::Fail(int k, const std::string& what, bool ended) {
+  if (failed_) return false;
+  failed_ = true;
+  ended_ = ended;
+  fault_item_ = k;
+  fault_ = what;
+  return false;
+}
+
+bool Whole_items::Refuse(int k, const std::string& what) { return Fail(k, "'" + std::string(Item(k)) + "' " + what); }
+
+const char* Whole_items::Take() {
+  if (failed_) return nullptr;
+  if (index_ == count_) {
+    Fail(index_, "the block ends here", true);
+    return nullptr;
+  }
+  const char* item = cursor_;
+  cursor_ += std::strlen(cursor_) + 1;
+  ++index_;
+  return item;
+}
+
+bool Whole_items::Read(int& x) {
+  const char* item = Take();
+  if (!item) return false;
+  Long v = 0;
+  const tz::Whole w = tz::ReadWholeInteger(item, v);
+  if (w == tz::Whole::kNumber) {
+    x = v;
+    return true;
+  }
+  if (w == tz::Whole::kOutOfRange) return Refuse(index_ - 1, "lies outside -2147483648 .. 2147483647");
+  return Refuse(index_ - 1, "is not a whole number");
+}
+
+bool Whole_items::Read(TzLong& x) { return Read(x.v); }
+
+namespace {
+
+template <class T>
+bool Read_finite(Whole_items& items, const char* item, int k, T& x) {
+  T v = 0;
+  const tz::Whole w = tz::ReadWholeReal(item, v);
+  if (w == tz::Whole::kNotFinite) return items.Refuse(k, "is not a finite number");
+  if (w != tz::Whole::kNumber) return items.Refuse(k, "is not a number");
+  x = v;
+  return true;
+}
+
+}  // namespace
+
+bool Whole_items::Read(double& x) {
+  const char* item = Take();
+  return item && Read_finite(*this, item, index_ - 1, x);
+}
+
+bool Whole_items::Read(float& x) {
+  const char* item = Take();
+  return item && Read_finite(*this, item, index_ - 1, x);
+}
+
+bool Whole_items::Read(QavlenString& x) {
+  const char* item = Take();
+  if (!item) return false;
+  x = item[std::strspn(item, "\r\n")] == '\0' ? "" : item;
+  return true;
+}
+
+bool Whole_items::Read_count(int& n, int each) {
+  int v = 0;
+  if (!Read(v)) return false;
+  if (v < 0) return Fail(index_ - 1, "the count " + std::to_string(v) + " is negative");
+  if (static_cast<long long>(v) * each > Left())
+    return Fail(
+        index_ - 1,
+        "the count " + std::to_string(v) + " is more than the " + std::to_string(Left()) + " items after it hold",
+        true);
+  n = v;
+  return true;
+}
+
+bool Whole_items::Read_size(int& rows, int& cols) {
+  int r = 0, c = 0;
+  if (!Read(r) || !Read(c)) return false;
+  const std::string size = "the matrix of " + std::to_string(r) + " x " + std::to_string(c) + " elements";
+  if (r <= 0 || c <= 0) return Fail(index_ - 2, size + ": its rows and columns must be above 0");
+  if (static_cast<long long>(r) * c > Left())
+    return Fail(index_ - 2, size + " is more than the " + std::to_string(Left()) + " items after it hold", true);
+  rows = r;
+  cols = c;
+  return true;
 }
 
 std::vector<char> Make_item_list(const char* line) {

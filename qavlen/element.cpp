@@ -464,28 +464,59 @@ void Element::Save_send_port_stock(FILE* f) {
   std::fputs(")\n", f);
 }
 
-void Element::Restore_send_port_stock() {
-  // The stock block does not fit this element's send ports.
-  auto unfit = [this]() {
-    Report(Element_point::stock_block_unfit);
-    tz::stop(1);
-  };
+bool Element::Restore_send_port_stock(Stock_fault& fault) {
+  if (number_of_send_ports <= 0) return true;
   char empty[2] = {'\0', '\0'};
-  char* cursor = data_string ? data_string : empty;
+  Whole_items items(data_string ? data_string : empty);
+  auto unfit = [&fault](Element_point point, int item, const std::string& what) {
+    fault = Stock_fault{point, item, what};
+    return false;
+  };
+  // The items' own fault: the end of the block, or an item that cannot be
+  // read.
+  auto unread = [&](const std::string& where) {
+    return unfit(items.Ended() ? Element_point::stock_block_unfit : Element_point::stock_item_unusable,
+                 items.Fault_item(), where + items.Fault() + ".");
+  };
   for (int i = 0; i < number_of_send_ports; ++i) {
+    Port* p = send_port_array[static_cast<std::size_t>(i)];
+    Send_port* s = dynamic_cast<Send_port*>(p);
+    const std::string port =
+        "send port " + std::to_string(i) + " (" + (p->Object_name() ? p->Object_name() : "") + ")";
     int index = -1;
+    if (!items.Read(index)) return unread(port + ": ");
+    if (index != i)
+      return unfit(Element_point::stock_block_unfit, items.Index() - 1,
+                   port + ": the block gives the number " + std::to_string(index) + ".");
     int n = 0;
-    dstr2data(cursor, index);
-    if (index != i) unfit();
-    dstr2data(cursor, n);
-    Send_port* s = dynamic_cast<Send_port*>(send_port_array[static_cast<std::size_t>(i)]);
+    if (!items.Read_count(n, 2)) return unread(port + ": ");
+    if (n > 0 && !s)
+      return unfit(Element_point::stock_block_unfit, items.Index() - 1, port + " keeps no packs: its count is 0.");
+    bool stocked = false;  // a pack of the block was stocked
     for (int k = 0; k < n; ++k) {
-      // The empty item ends the block: every announced pack starts with its
-      // time item.
-      if (*cursor == '\0' || !s) unfit();
-      s->Send_by_string(cursor);
+      const std::string pack = port + ", pack " + std::to_string(k + 1) + " of " + std::to_string(n) + ": ";
+      const int first = items.Index();
+      const int held = s->Number_of_stocked_packs();
+      if (!s->Restore_pack(items)) return unread(pack);
+      if (s->Number_of_stocked_packs() > held)
+        stocked = true;
+      else if (stocked)
+        return unfit(Element_point::stock_item_unusable, first,
+                     pack + "its time is not later than that of the pack before it.");
     }
   }
+  if (items.Left() > 0)
+    return unfit(Element_point::stock_block_unfit, items.Index(),
+                 "the block goes on after the packs of the last send port.");
+  return true;
+}
+
+void Element::Restore_send_port_stock() {
+  Stock_fault fault;
+  if (Restore_send_port_stock(fault)) return;
+  std::fflush(stdout);
+  Report(fault.point, fault.what.c_str());
+  tz::stop(1);
 }
 
 // ---------------------------------------------------------------- files

@@ -21,6 +21,7 @@
 
 #include "common.h"
 #include "port.h"
+#include "report_points.h"
 #include "tzcheck.h"
 #include "tzdefs.h"
 
@@ -136,8 +137,26 @@ class Element : public Object {
   // is the end item, the cursor then left at the end of the current one.
   int Look_data_string(char*& cursor);
   const char* Data_string() const { return data_string; }
+  // What does not fit in the element's block of a send-port stock file:
+  // the report point, the item of the block at fault (from 0) and what is
+  // wrong, naming the port and the pack.
+  struct Stock_fault {
+    Element_point point = Element_point::stock_block_unfit;
+    int item = 0;
+    std::string what;
+  };
   // Gives the send ports back the packs of the data string delivered from
-  // a send-port stock file.
+  // a send-port stock file, its items read whole (Whole_items): each port's
+  // number in order, its count of packs, every pack whole and later than
+  // the one before it, nothing after the last port's packs. False with the
+  // fault at the first item that does not fit (element 586: a port's
+  // number, the end of the block, items after the last port; element 595:
+  // an item that cannot be read, a count or a size that cannot be, a pack
+  // out of order); the packs before it stay restored. A pack not later
+  // than those a port held before the block is not stocked again. An
+  // element without send ports reads nothing.
+  bool Restore_send_port_stock(Stock_fault& fault);
+  // The same; a fault is reported and ends the program with status 1.
   void Restore_send_port_stock();
 
   // ---- clock ----

@@ -66,26 +66,34 @@ class Growing_text {
 
 }  // namespace
 
+int Get_char(FILE* fp) {
+  const int c = std::getc(fp);
+  if (c != '\r') return c;
+  const int next = std::getc(fp);
+  if (next == '\n') return next;
+  if (next != EOF) std::ungetc(next, fp);
+  return c;
+}
+
 int Pass_whites_and_comments(FILE* fp, int& c, int comment) {
   if (is_white(comment) || comment == EOF) {
     Eprint(F_look_point::comment_is_white, 1);
     return 0;
   }
   for (;;) {
-    while (is_white(c)) c = std::getc(fp);
+    while (is_white(c)) c = Get_char(fp);
     if (comment == 0 || c != comment) return 1;
-    while (c != '\n' && c != EOF) c = std::getc(fp);
+    while (c != '\n' && c != EOF) c = Get_char(fp);
   }
 }
 
-int Get_line_number(FILE* fp) {
+int Get_line_number_at(FILE* fp, off_t at) {
   if (!fp) return 0;
   const off_t here = ftello(fp);
-  if (here < 0) return 0;
-  // The character just read stands at here - 1: count the line ends before it.
-  if (std::fseek(fp, 0, SEEK_SET) != 0) return 0;
+  if (here < 0 || std::fseek(fp, 0, SEEK_SET) != 0) return 0;
+  // Count the line ends before the byte at `at`.
   int line = 1;
-  for (off_t k = 0; k + 1 < here; ++k) {
+  for (off_t k = 0; k < at; ++k) {
     int ch = std::getc(fp);
     if (ch == EOF) break;
     if (ch == '\n') ++line;
@@ -94,17 +102,25 @@ int Get_line_number(FILE* fp) {
   return line;
 }
 
+int Get_line_number(FILE* fp) {
+  if (!fp) return 0;
+  // The character just read stands at here - 1.
+  const off_t here = ftello(fp);
+  if (here < 0) return 0;
+  return Get_line_number_at(fp, here - 1);
+}
+
 int Get_string(FILE* fp, int& c, char*& str, int continuation) {
   str = nullptr;
-  while (is_white(c)) c = std::getc(fp);
+  while (is_white(c)) c = Get_char(fp);
   if (c == EOF) return 0;
   Growing_text word(F_look_point::word_buffer_memory, F_look_point::word_buffer_grow_memory);
   while (c != ' ' && c != '\t' && c != '\n' && c != EOF) {
     if (c == continuation) {
-      int next = std::getc(fp);
+      int next = Get_char(fp);
       if (next == '\n') {
         // A continued line: both characters are dropped.
-        c = std::getc(fp);
+        c = Get_char(fp);
         continue;
       }
       word.push(static_cast<char>(c));
@@ -112,7 +128,7 @@ int Get_string(FILE* fp, int& c, char*& str, int continuation) {
       continue;
     }
     word.push(static_cast<char>(c));
-    c = std::getc(fp);
+    c = Get_char(fp);
   }
   int n = word.size();
   {
@@ -155,13 +171,13 @@ bool Read_prelude(FILE* fp, int& c, int open, int comment, bool& nested) {
   if (c != open) return false;
   off_t content = ftello(fp);
   nested = false;
-  c = std::getc(fp);
+  c = Get_char(fp);
   Pass_whites_and_comments(fp, c, comment);
   if (c == EOF) return false;
   if (c == open) {
     nested = true;
     content = ftello(fp);
-    c = std::getc(fp);
+    c = Get_char(fp);
     if (c == open) return false;
   }
   return content >= 0 && fseeko(fp, content, SEEK_SET) == 0;
@@ -175,15 +191,15 @@ enum class Between { next_item, end_of_block, fault };
 // block (its closing bracket).
 Between Pass_between_items(FILE* fp, int& c, int open, int close, int comment, int continuation) {
   for (;;) {
-    c = std::getc(fp);
+    c = Get_char(fp);
     if (is_white(c)) continue;
     if (comment != 0 && c == comment) {
-      while (c != '\n' && c != EOF) c = std::getc(fp);
+      while (c != '\n' && c != EOF) c = Get_char(fp);
       if (c == EOF) return Between::fault;
       continue;
     }
     if (c == continuation) {
-      c = std::getc(fp);
+      c = Get_char(fp);
       if (c == '\n') continue;
       return Between::fault;
     }
@@ -193,55 +209,119 @@ Between Pass_between_items(FILE* fp, int& c, int open, int close, int comment, i
   }
 }
 
-}  // namespace
+// Where the scan of a data block puts what it reads.
+//
+// The text of the items, each ended by a NUL.
+class Item_text {
+ public:
+  Item_text() : text_(F_look_point::block_buffer_memory, F_look_point::block_buffer_grow_memory) {}
+  void Item_starts(FILE*, off_t) {}
+  void Push(int c) { text_.push(static_cast<char>(c)); }
+  void End_item() { text_.push('\0'); }
+  // The continuation character collected last gives way to the character
+  // it acts on (a bracket), or goes with it (a line end).
+  void Replace_last(int c) { text_.back() = static_cast<char>(c); }
+  void Drop_last() { text_.pop(); }
+  int Size() const { return text_.size(); }
+  char* Release() { return text_.release(); }
 
-int Make_data_string(const char* path, FILE* fp, int& c, char*& str, int& length, int open, int close, int comment,
-                     int continuation) {
-  if (open == close || open == comment || open == continuation || close == comment || close == continuation ||
-      comment == continuation) {
-    Eprint(F_look_point::block_characters_same, 1);
-    return 0;
+ private:
+  Growing_text text_;
+};
+
+// Only where one item begins: the offset of its first character (of the
+// block's closing bracket for the end item).
+class Item_place {
+ public:
+  explicit Item_place(int wanted) : wanted_(wanted) {}
+  void Item_starts(FILE* fp, off_t at) {
+    if (items_++ == wanted_) offset_ = at >= 0 ? at : ftello(fp);
   }
-  str = nullptr;
-  length = 0;
-  auto fail = [&]() {
-    std::fprintf(stderr, "\tAt %s : %d\n", path ? path : "", Get_line_number(fp));
-    return 0;
-  };
-  bool nested = false;
-  if (!Read_prelude(fp, c, open, comment, nested)) return fail();
+  void Push(int) {}
+  void End_item() {}
+  void Replace_last(int) {}
+  void Drop_last() {}
+  off_t Offset() const { return offset_; }
 
-  Growing_text text(F_look_point::block_buffer_memory, F_look_point::block_buffer_grow_memory);
+ private:
+  int wanted_;
+  int items_ = 0;
+  off_t offset_ = -1;
+};
+
+// Reads the data block that starts at c into the sink (see
+// Make_data_string); false when it is malformed.
+template <class Sink>
+bool Scan_block(FILE* fp, int& c, Sink& sink, int open, int close, int comment, int continuation) {
+  bool nested = false;
+  if (!Read_prelude(fp, c, open, comment, nested)) return false;
+  sink.Item_starts(fp, -1);
   // Whether the last character collected into the current item is a
   // continuation character that may still act on the next one.
   bool after_continuation = false;
   for (;;) {
-    c = std::getc(fp);
-    if (c == EOF) return fail();
+    c = Get_char(fp);
+    if (c == EOF) return false;
     if (c == open || c == close) {
       if (after_continuation) {
-        text.back() = static_cast<char>(c);
+        sink.Replace_last(c);
         after_continuation = false;
         continue;
       }
-      if (c == open) return fail();
-      text.push('\0');
-      if (!nested) break;
+      if (c == open) return false;
+      sink.End_item();
+      if (!nested) return true;
       const Between next = Pass_between_items(fp, c, open, close, comment, continuation);
-      if (next == Between::fault) return fail();
-      if (next == Between::next_item) continue;
-      text.push('\0');
-      break;
+      if (next == Between::fault) return false;
+      if (next == Between::next_item) {
+        sink.Item_starts(fp, -1);
+        continue;
+      }
+      // The empty item that ends the list, at the closing bracket.
+      const off_t here = ftello(fp);
+      sink.Item_starts(fp, here > 0 ? here - 1 : here);
+      sink.End_item();
+      return true;
     }
     if (c == '\n' && after_continuation) {
-      text.pop();
+      sink.Drop_last();
       after_continuation = false;
       continue;
     }
-    text.push(static_cast<char>(c));
+    sink.Push(c);
     after_continuation = c == continuation;
   }
-  length = text.size();
-  str = text.release();
+}
+
+bool Block_characters_differ(int open, int close, int comment, int continuation) {
+  if (open == close || open == comment || open == continuation || close == comment || close == continuation ||
+      comment == continuation) {
+    Eprint(F_look_point::block_characters_same, 1);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Make_data_string(const char* path, FILE* fp, int& c, char*& str, int& length, int open, int close, int comment,
+                     int continuation) {
+  if (!Block_characters_differ(open, close, comment, continuation)) return 0;
+  str = nullptr;
+  length = 0;
+  Item_text text;
+  if (!Scan_block(fp, c, text, open, close, comment, continuation)) {
+    std::fprintf(stderr, "\tAt %s : %d\n", path ? path : "", Get_line_number(fp));
+    return 0;
+  }
+  length = text.Size();
+  str = text.Release();
   return 1;
+}
+
+off_t Data_item_offset(FILE* fp, int& c, int item, int open, int close, int comment, int continuation) {
+  if (!Block_characters_differ(open, close, comment, continuation)) return -1;
+  Item_place place(item);
+  Scan_block(fp, c, place, open, close, comment, continuation);
+  return place.Offset();
 }

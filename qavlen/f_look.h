@@ -3,14 +3,21 @@
 //
 // Every function works on an open stream and a current character that the
 // caller holds: the last character read, not yet consumed. The functions
-// leave in it the character that stopped them.
+// leave in it the character that stopped them. A CRLF line end is read as
+// its LF; a carriage return alone is an ordinary character.
 //
 // Texts handed out are new char arrays (delete[]); arrays of texts are new
 // arrays of new texts.
 #ifndef QAVLEN_F_LOOK_H
 #define QAVLEN_F_LOOK_H
 
+#include <sys/types.h>
+
 #include <cstdio>
+
+// The next character of the stream (EOF at its end), a CRLF line end read
+// as its LF.
+int Get_char(FILE* fp);
 
 // While c is a blank, a tab or a line end, reads the next character; when c
 // is the comment character, reads up to the end of the line and goes on.
@@ -24,6 +31,8 @@ int Pass_whites_and_comments(FILE* fp, int& c, int comment);
 // from the start of the stream; the position is restored. 0 for a null or
 // unseekable stream.
 int Get_line_number(FILE* fp);
+// The same for the byte at offset `at` of the stream.
+int Get_line_number_at(FILE* fp, off_t at);
 
 // Skips white space, then reads one word: it ends at a blank, a tab, the end
 // of the stream, or a line end not preceded by the continuation character
@@ -51,5 +60,13 @@ int Get_strings(FILE* fp, int& c, char**& strs, int n, int comment, int continua
 // untouched. c is left at the block's closing bracket.
 int Make_data_string(const char* path, FILE* fp, int& c, char*& str, int& length, int open, int close, int comment,
                      int continuation);
+
+// Where item `item` (from 0) of the data block that starts at c begins:
+// the offset of its first character in the stream, the offset of the
+// block's closing bracket for the empty item that ends a nested block; -1
+// when the block has no such item or cannot be read. Reads the block as
+// Make_data_string does, keeping nothing of it: for a report about an item
+// of a block read before, the stream set back to the block's start.
+off_t Data_item_offset(FILE* fp, int& c, int item, int open, int close, int comment, int continuation);
 
 #endif

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "common.h"
@@ -142,6 +143,17 @@ class I_file : public Input_file, public Port_type<T> {
     return pack;
   }
 
+  // Restores one pack from items read whole and stocks it, when its value
+  // can be held (Restored_value_fits); false, the fault in the items,
+  // otherwise.
+  bool Restore_pack(Whole_items& items) override {
+    const int first = items.Index();
+    std::unique_ptr<Data<T>> pack = Read_whole_pack<T>(items, P_tmp_point::restored_input_pack_memory, this);
+    if (!pack || !Restored_value_fits(*pack, items, first)) return false;
+    Stock(pack.release());
+    return true;
+  }
+
   // Restores one pack of the send-port stock file and stocks it.
   void Send_by_string(char*& cursor) override {
     Data<T>* pack;
@@ -152,6 +164,12 @@ class I_file : public Input_file, public Port_type<T> {
     pack->Dstr2dpack(cursor);
     Stock(pack);
   }
+
+ protected:
+  // Whether the value of a pack restored from items read whole, from item
+  // `first` on, can be held by the port; otherwise false, the item refused
+  // in `items`. Every value by default.
+  virtual bool Restored_value_fits(const Data<T>&, Whole_items&, int) { return true; }
 };
 
 #endif

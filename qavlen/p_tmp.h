@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <type_traits>
 
 #include "data2str.h"
@@ -53,10 +54,24 @@ class Data : public Data_pack, public Port_type<T> {
     dstr2data(cursor, data_time);
     dstr2data(cursor, value);
   }
+  // The same from items read whole: false, the fault in the items, when
+  // an item cannot be read.
+  bool Read_whole(Whole_items& items) { return dstr2data(items, data_time) && dstr2data(items, value); }
 
  private:
   T value;
 };
+
+// A new pack read from items read whole, its allocation reported at
+// `site` for `port`; null, the fault in the items, when an item cannot be
+// read.
+template <class T>
+std::unique_ptr<Data<T>> Read_whole_pack(Whole_items& items, Report_point site, const Object* port) {
+  Memory_site memory(site, "Data", 0, 1, port);
+  std::unique_ptr<Data<T>> pack(new Data<T>());
+  if (!pack->Read_whole(items)) return nullptr;
+  return pack;
+}
 
 // The typed send port: wraps values of type T into packs and stocks them.
 template <class T>
@@ -79,6 +94,15 @@ class Send : public Send_port, public Port_type<T> {
       pack->Dstr2dpack(cursor);
     }
     Stock(pack);
+  }
+  // Restores one pack from items read whole and stocks it; false, the
+  // fault in the items, when an item cannot be read.
+  bool Restore_pack(Whole_items& items) override {
+    TZ_CHECK(Are_you_ready() == YES, "p_tmp.cpp");
+    std::unique_ptr<Data<T>> pack = Read_whole_pack<T>(items, P_tmp_point::restored_pack_memory, this);
+    if (!pack) return false;
+    Stock(pack.release());
+    return true;
   }
   // A new pack of time t holding a copy of v, stocked.
   virtual void Send_data(Long t, const T& v) {

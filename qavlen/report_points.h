@@ -54,6 +54,7 @@
   P(data_string_held, 535)              \
   P(no_data_string, 554)                \
   P(stock_block_unfit, 586)             \
+  P(stock_item_unusable, 595)           \
   P(rewind_fixed_not_earlier, 607)      \
   P(renew_fixed_not_earlier, 619)       \
   P(no_iteration_step, 653)             \
@@ -197,6 +198,7 @@
   P(brace_unopened, 120)               \
   P(brace_unclosed, 143)               \
   P(parenthesis_unclosed, 148)         \
+  P(carriage_return_alone, 152)        \
   P(data_file_cannot_open, 168)        \
   P(data_file_unbalanced, 174)         \
   P(brace_without_element, 194)        \
@@ -207,6 +209,8 @@
   P(header_without_name, 245)          \
   P(header_names_no_element, 258)      \
   P(data_file_ends_in_braces, 266)     \
+  P(stock_block_missing, 270)          \
+  P(stock_block_twice, 278)            \
   P(parameter_line_long, 289)          \
   P(parameter_system_class, 294)       \
   P(parameter_system_name_number, 301) \

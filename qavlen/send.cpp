@@ -57,6 +57,10 @@ void Send_port::Stock(Data_pack* pack) {
   buffer.push_back(pack);
 }
 
+bool Send_port::Restore_pack(Whole_items& items) {
+  return items.Refuse(items.Index(), "begins a pack that this port cannot read back");
+}
+
 void Send_port::Publish() {
   if (!buffer_made) return;
   std::size_t held = buffer.size() - head;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "data2str.h"
 #include "datapack.h"
 #include "port.h"
 
@@ -56,6 +57,11 @@ class Send_port : public Sender_port {
   virtual void Stock(Data_pack* pack);
   // Restores one pack from a data string (the cursor moves past it).
   virtual void Send_by_string(char*& cursor) = 0;
+  // Restores one pack from the items of a send-port stock block read whole
+  // (Whole_items) and stocks it: false, the fault in the items, when an
+  // item cannot be read. A port that cannot read its packs so refuses the
+  // first.
+  virtual bool Restore_pack(Whole_items& items);
   // Deletes the published packs before the newest one at or before t, then
   // republishes (nothing with the protect flag set).
   virtual void Forget_data_pack_stock(Long t);

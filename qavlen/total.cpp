@@ -1,7 +1,11 @@
 #include "total.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -635,20 +639,63 @@ void Total_system::Refuse_outputs_on_inputs(const char* tst, const char* tsd) {
     }
 }
 
+namespace {
+
+// Whether the carriage return just read has no line feed after it.
+bool Carriage_return_alone(FILE* fp) {
+  const int next = std::getc(fp);
+  if (next == EOF) return true;
+  std::ungetc(next, fp);
+  return next != '\n';
+}
+
+// What a fault of the bracket check is, for the report that refuses the
+// file.
+const char* Bracket_fault(Total_point point) {
+  switch (point) {
+    case Total_point::parenthesis_unopened: return "a ')' closes no '('";
+    case Total_point::carriage_return_alone:
+      return "a carriage return without a line feed after it: the file has CR line ends (convert them to LF)";
+    case Total_point::brace_in_parentheses: return "a '{' stands inside parentheses";
+    case Total_point::brace_close_in_parentheses: return "a '}' stands inside parentheses";
+    case Total_point::brace_unopened: return "a '}' closes no '{'";
+    case Total_point::brace_unclosed: return "the '{' there is never closed: the file may be cut short";
+    case Total_point::parenthesis_unclosed: return "the '(' there is never closed: the file may be cut short";
+    default: return "its brackets do not balance";
+  }
+}
+
+}  // namespace
+
 int Total_system::Check_data_file(FILE* fp, const char* path) {
+  int line = 0, fault_line = 0;
+  return Check_brackets(fp, path, line, fault_line) ? 0 : 1;
+}
+
+Total_system::Trouble Total_system::Check_brackets(FILE* fp, const char* path, int& line, int& fault_line) {
   const off_t here = ftello(fp);
   std::rewind(fp);
-  int line = 1;
+  line = 1;
   int parens = 0;
   int braces = 0;
+  // The lines of the outermost '(' and '{' still open.
+  int paren_line = 0, brace_line = 0;
   Trouble position;
   int previous = 0;
   int c;
   while ((c = std::getc(fp)) != EOF) {
     if (c == '#') {
-      while ((c = std::getc(fp)) != EOF && c != '\n') {
+      // A comment runs to the end of its line.
+      while ((c = std::getc(fp)) != EOF && c != '\n' && c != '\r') {
       }
       if (c == EOF) break;
+    }
+    if (c == '\r') {
+      if (Carriage_return_alone(fp)) {
+        position = Total_point::carriage_return_alone;
+        break;
+      }
+      continue;  // a CRLF line end: its LF comes next
     }
     if (c == '\n') {
       ++line;
@@ -657,7 +704,7 @@ int Total_system::Check_data_file(FILE* fp, const char* path) {
       // reader takes it.
       c = 0;
     } else if (c == '(') {
-      ++parens;
+      if (parens++ == 0) paren_line = line;
     } else if (c == ')') {
       if (--parens < 0) {
         position = Total_point::parenthesis_unopened;
@@ -668,7 +715,7 @@ int Total_system::Check_data_file(FILE* fp, const char* path) {
         position = Total_point::brace_in_parentheses;
         break;
       }
-      ++braces;
+      if (braces++ == 0) brace_line = line;
     } else if (c == '}') {
       if (parens > 0) {
         position = Total_point::brace_close_in_parentheses;
@@ -681,96 +728,208 @@ int Total_system::Check_data_file(FILE* fp, const char* path) {
     }
     previous = c;
   }
+  fault_line = line;
   if (!position) {
-    if (braces != 0)
+    if (braces != 0) {
       position = Total_point::brace_unclosed;
-    else if (parens != 0)
+      fault_line = brace_line;
+    } else if (parens != 0) {
       position = Total_point::parenthesis_unclosed;
+      fault_line = paren_line;
+    }
   }
   if (here >= 0) fseeko(fp, here, SEEK_SET);
-  if (!position) return 1;
+  if (!position) return {};
   Report_values(*position, "\tAt %s %d \n", path ? path : "", line);
-  return 0;
+  return position;
 }
 
 // Where the reading of a bracketed data file is: the element that receives
-// the next block, the system whose components the next header names, and
-// the scopes of the enclosing braces.
+// the next block, the system whose components the next header names, the
+// scopes of the enclosing braces; the elements whose send ports a block
+// has restored; and, for a step's trouble, what is wrong and where (the
+// offset of the header or block concerned; -1: the character just read).
 struct Total_system::Delivery {
   Element* current;
   Element* scope;
   std::vector<Element*> outer;
+  std::vector<Element*> restored;
+  std::string what;
+  off_t at = -1;
 };
 
 namespace {
 
 bool is_bracket(int c) { return c == '(' || c == ')' || c == '{' || c == '}'; }
 
+// Whether nothing exists at path: only then a stock file is not there.
+bool Missing(const char* path) {
+  struct stat st;
+  return !path || (stat(path, &st) != 0 && (errno == ENOENT || errno == ENOTDIR));
+}
+
+// "<class word> <name> <number>" of an element.
+std::string Identity(const Element& e) {
+  return std::string(e.Class_name() ? e.Class_name() : "") + " " + (e.Object_name() ? e.Object_name() : "") + " " +
+         std::to_string(e.Object_number());
+}
+
+// The elements of the tree below `sub` whose blocks a stock file holds:
+// every one that is not a sub-system and has send ports (a sub-system
+// writes only the blocks of its members).
+void Stock_holders(const Sub_system& sub, std::vector<Element*>& holders) {
+  auto add = [&holders](Element* e) {
+    if (const Sub_system* inner = dynamic_cast<const Sub_system*>(e))
+      Stock_holders(*inner, holders);
+    else if (e->Number_of_send_ports() > 0)
+      holders.push_back(e);
+  };
+  for (int i = 0; i < sub.Number_of_components(); ++i) add(sub.Component(i));
+  for (int k = 0; k < sub.Number_of_iterator_sets(); ++k)
+    for (int i = 0; i < sub.Number_of_iterators(k); ++i) add(sub.Iterator(k, i));
+}
+
 }  // namespace
 
-int Total_system::Deliver_data_string(const char* path, DataFileContent kind) {
+FILE* Total_system::Open_data_file(const char* path, DataFileContent kind) {
+  // The stock file is optional: only one that does not exist is passed
+  // over. One that exists but cannot be read (a folder, no permission) is
+  // refused as any other data file.
+  if (kind == SDPDATA && Missing(path)) return nullptr;
   FILE* fp = path ? std::fopen(path, "r") : nullptr;
-  if (!fp) {
-    // The stock file is optional.
-    if (kind == SDPDATA) return 0;
-    Report_fopen(Total_point::data_file_cannot_open, path, "r");
-    tz::stop(3);
-  }
-  if (kind == SDPDATA) stock_file = path;
-  if (!Check_data_file(fp, path)) {
-    Report(Total_point::data_file_unbalanced);
+  struct stat st;
+  if (fp && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(fp);
-    return 0;
+    fp = nullptr;
   }
-  Delivery at{this, this, {}};
+  if (fp) return fp;
+  std::fflush(stdout);
+  Report_fopen(Total_point::data_file_cannot_open, path, "r");
+  tz::stop(3);
+}
+
+int Total_system::Deliver_data_string(const char* path, DataFileContent kind) {
+  FILE* fp = Open_data_file(path, kind);
+  if (!fp) return 0;
+  if (kind == SDPDATA) stock_file = path;
+  Refuse_unbalanced(fp, path);
+  Delivery at{this, this, {}, {}, {}, -1};
   int c = 0;
   bool pending = false;  // c holds a character not yet looked at
   for (;;) {
-    if (!pending) c = std::getc(fp);
+    if (!pending) c = Get_char(fp);
     pending = false;
     Pass_whites_and_comments(fp, c, '#');
     Trouble trouble;
+    at.at = -1;
     if (c == EOF) {
-      if (at.outer.empty()) {
-        std::fclose(fp);
-        return 1;
-      }
+      if (at.outer.empty()) break;
       trouble = Total_point::data_file_ends_in_braces;
+      at.what = "the file ends inside braces: a '}' is missing";
     } else if (c == ')') {
       trouble = Total_point::parenthesis_out_of_place;
+      at.what = "a ')' stands where a header or a block should begin";
     } else if (c == '(') {
-      trouble = Deliver_block(path, fp, c, kind, *at.current);
+      trouble = Deliver_block(path, fp, c, kind, at);
     } else if (c == '{' || c == '}') {
       trouble = Enter_or_leave_braces(c, at);
     } else {
       trouble = Read_block_header(fp, c, at);
       pending = true;
     }
-    if (trouble) return Stop_delivery(fp, *trouble);
+    if (trouble) Stop_delivery(path, fp, *trouble, at);
   }
+  if (kind == SDPDATA) Refuse_missing_blocks(path, fp, at);
+  std::fclose(fp);
+  return 1;
+}
+
+void Total_system::Refuse_unbalanced(FILE* fp, const char* path) {
+  int line = 0, fault_line = 0;
+  const Trouble fault = Check_brackets(fp, path, line, fault_line);
+  if (!fault) return;
+  std::fflush(stdout);
+  Report_values(Total_point::data_file_unbalanced, "File: %s, line %d: %s.\n", path ? path : "", fault_line,
+                Bracket_fault(*fault));
+  std::fclose(fp);
+  tz::stop(1);
 }
 
 Total_system::Trouble Total_system::Deliver_block(const char* path, FILE* fp, int& c, DataFileContent kind,
-                                                  Element& to) {
+                                                  Delivery& at) {
+  Element& to = *at.current;
+  const off_t block = ftello(fp) - 1;  // its opening bracket
   char* text = nullptr;
   int length = 0;
-  if (!Make_data_string(path, fp, c, text, length, '(', ')', '#', '\\')) return Total_point::data_block_malformed;
+  if (!Make_data_string(path, fp, c, text, length, '(', ')', '#', '\\')) {
+    at.at = block;
+    at.what = "the data block that begins here cannot be read";
+    return Total_point::data_block_malformed;
+  }
+  if (kind == SDPDATA && std::find(at.restored.begin(), at.restored.end(), &to) != at.restored.end()) {
+    delete[] text;
+    std::fflush(stdout);
+    to.Report_values(Total_point::stock_block_twice, "File: %s, line %d: a second block of %s.\n", path ? path : "",
+                     Get_line_number_at(fp, block), Identity(to).c_str());
+    std::fclose(fp);
+    tz::stop(1);
+  }
   to.Set_data_string(text, length);
   delete[] text;
-  if (kind == SDPDATA) to.Restore_send_port_stock();
+  if (kind == SDPDATA) {
+    Element::Stock_fault fault;
+    if (!to.Restore_send_port_stock(fault)) Refuse_stock_item(path, fp, block, to, fault);
+    at.restored.push_back(&to);
+  }
   to.Clear_data_string();
   return {};
 }
 
+void Total_system::Refuse_stock_item(const char* path, FILE* fp, off_t block, Element& to,
+                                     const Element::Stock_fault& fault) {
+  to.Clear_data_string();
+  // The line of the item: the block read again up to it.
+  int line = Get_line_number_at(fp, block);
+  if (fseeko(fp, block, SEEK_SET) == 0) {
+    int c = Get_char(fp);
+    const off_t item = Data_item_offset(fp, c, fault.item, '(', ')', '#', '\\');
+    if (item >= 0) line = Get_line_number_at(fp, item);
+  }
+  std::fflush(stdout);
+  to.Report_values(fault.point, "File: %s, line %d: %s\n", path ? path : "", line, fault.what.c_str());
+  std::fclose(fp);
+  tz::stop(1);
+}
+
+void Total_system::Refuse_missing_blocks(const char* path, FILE* fp, const Delivery& at) {
+  std::vector<Element*> holders;
+  if (Number_of_send_ports() > 0) holders.push_back(this);
+  Stock_holders(*this, holders);
+  for (Element* e : holders) {
+    if (std::find(at.restored.begin(), at.restored.end(), e) != at.restored.end()) continue;
+    std::fflush(stdout);
+    e->Report_values(Total_point::stock_block_missing, "File: %s, line %d: the file ends without the block of %s.\n",
+                     path ? path : "", Get_line_number(fp), Identity(*e).c_str());
+    std::fclose(fp);
+    tz::stop(1);
+  }
+}
+
 Total_system::Trouble Total_system::Enter_or_leave_braces(int c, Delivery& at) {
   if (c == '{') {
-    if (!at.current) return Total_point::brace_without_element;
+    if (!at.current) {
+      at.what = "a '{' follows no element";
+      return Total_point::brace_without_element;
+    }
     at.outer.push_back(at.scope);
     at.scope = at.current;
     at.current = this;
     return {};
   }
-  if (at.outer.empty()) return Total_point::brace_closes_nothing;
+  if (at.outer.empty()) {
+    at.what = "a '}' closes no '{'";
+    return Total_point::brace_closes_nothing;
+  }
   at.current = at.scope;
   at.scope = at.outer.back();
   at.outer.pop_back();
@@ -778,6 +937,7 @@ Total_system::Trouble Total_system::Enter_or_leave_braces(int c, Delivery& at) {
 }
 
 Total_system::Trouble Total_system::Read_block_header(FILE* fp, int& c, Delivery& at) {
+  at.at = ftello(fp) - 1;  // its first character
   // The class word and the object name.
   char** words = nullptr;
   int got = Get_strings(fp, c, words, 2, '#', '\\');
@@ -785,8 +945,14 @@ Total_system::Trouble Total_system::Read_block_header(FILE* fp, int& c, Delivery
   std::string name = got > 1 ? words[1] : "";
   for (int k = 0; k < 2; ++k) delete[] words[k];
   delete[] words;
-  if (got < 2) return Total_point::header_short;
-  if (name.empty() || is_bracket(static_cast<unsigned char>(name[0]))) return Total_point::header_without_name;
+  if (got < 2) {
+    at.what = "the header '" + cls + "' has fewer than two words";
+    return Total_point::header_short;
+  }
+  if (name.empty() || is_bracket(static_cast<unsigned char>(name[0]))) {
+    at.what = "the header of '" + cls + "' has no name";
+    return Total_point::header_without_name;
+  }
   // The number; a bracket, a brace or the end of the file in its place
   // means 0 and stays to be read (the block of a two-word header).
   int number = 0;
@@ -802,16 +968,26 @@ Total_system::Trouble Total_system::Read_block_header(FILE* fp, int& c, Delivery
     return {};
   }
   at.current = at.scope->Get_component(cls.c_str(), name.c_str(), number);
-  if (!at.current) return Total_point::header_names_no_element;
+  if (!at.current) {
+    at.what = "the header '" + cls + "' '" + name + "' " + std::to_string(number) + " names no element of " +
+              Identity(*at.scope);
+    // Some editors begin a file with a byte-order mark (EF BB BF).
+    if (at.at == 0 && cls.compare(0, 3, "\xEF\xBB\xBF") == 0)
+      at.what += ": a byte-order mark stands before the file's first line (save the file without it)";
+    return Total_point::header_names_no_element;
+  }
   return {};
 }
 
-int Total_system::Stop_delivery(FILE* fp, Total_point trouble) {
-  Report_with(trouble, [] {
+void Total_system::Stop_delivery(const char* path, FILE* fp, Total_point trouble, const Delivery& at) {
+  const int line = at.at >= 0 ? Get_line_number_at(fp, at.at) : Get_line_number(fp);
+  std::fflush(stdout);
+  Report_with(trouble, [&] {
+    std::fprintf(stderr, "File: %s, line %d: %s.\n", path ? path : "", line, at.what.c_str());
     std::fflush(stderr);
     std::fputs("TROUBLE: ", stdout);
     std::fflush(stdout);
   });
   std::fclose(fp);
-  return 0;
+  tz::stop(1);
 }

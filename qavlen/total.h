@@ -24,6 +24,8 @@
 #ifndef QAVLEN_TOTAL_H
 #define QAVLEN_TOTAL_H
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -101,8 +103,9 @@ class Total_system : public Sub_system {
 
   // The send-port stock files: every send port's buffered packs, written as
   // bracketed data blocks, one per element, with the components in braces;
-  // read back into the same ports. A stock file that does not exist is
-  // skipped silently; one that cannot be created (total 404) or written
+  // read back into the same ports, whole or not at all (see
+  // Deliver_data_string). A stock file that does not exist is skipped
+  // silently; one that cannot be created (total 404) or written
   // (total 408) is reported, and an earlier file of its name stays as it
   // was.
   int Write_send_port_stock(const char* path);
@@ -128,15 +131,24 @@ class Total_system : public Sub_system {
   // its inputs (the parameter, initial-state and stock files read, an input
   // file port's file, a component's own input), naming both.
   void Refuse_outputs_on_inputs(const char* tst, const char* tsd);
-  // Reads a bracketed data file and hands each data block to the element
-  // named by the header before it (for SDPDATA restoring its send ports).
-  // A grammar error is reported with "TROUBLE: " on the standard output and
-  // ends the reading; what was delivered before stays. 1 when the whole file
-  // was read.
+  // Reads a bracketed data file whole and hands each data block to the
+  // element named by the header before it; for SDPDATA the block restores
+  // the element's send ports, each of which has its one block in the file.
+  // A file that cannot be read whole ends the program with status 1 before
+  // anything is written, its report naming the file and the line: brackets
+  // that do not balance or a carriage return without a line feed (total
+  // 174 after the check's own report), a grammar error (total 194 to 266,
+  // "TROUBLE: " on the standard output), a block that does not fit its
+  // element (element 586, 595), a second block of an element (total 278),
+  // an element without its block (270). A CRLF line end is read as its LF.
+  // A file that cannot be opened ends it with status 3 (total 168), except
+  // a stock file that does not exist: there is no stock, 0. 1 when the
+  // whole file was read.
   int Deliver_data_string(const char* path, DataFileContent kind);
   // 1 when the parentheses and braces of the file balance (braces never
-  // inside parentheses); otherwise a report with the line (total 102, 109,
-  // 116, 120, 143, 148) and 0. The position of the stream is kept.
+  // inside parentheses) and every carriage return has its line feed after
+  // it; otherwise a report with the line (total 102, 109, 116, 120, 143,
+  // 148, 152) and 0. The position of the stream is kept.
   int Check_data_file(FILE* fp, const char* path);
 
   // Every input file port reads its file (when modified).
@@ -230,16 +242,34 @@ class Total_system : public Sub_system {
   void Check_start_times(const char* path);
   // The point of the trouble a step met; none when it went well.
   using Trouble = std::optional<Total_point>;
-  // The steps of Deliver_data_string, each giving its trouble: a data block
-  // for `to`, a brace that opens or closes the scope of a header's
-  // components, a header that names the element of the next block.
-  // Stop_delivery reports the trouble ("TROUBLE: " on the standard output),
-  // closes the file and gives 0.
+  // The bracket check of Check_data_file, its report made: the fault, the
+  // line the check stopped at and the line of the fault (for a bracket
+  // never closed, the line where it opened).
+  Trouble Check_brackets(FILE* fp, const char* path, int& line, int& fault_line);
+  // The steps of Deliver_data_string. The file opened (see there).
+  FILE* Open_data_file(const char* path, DataFileContent kind);
+  // A file that fails the bracket check: total 174 naming the file and the
+  // line, status 1.
+  void Refuse_unbalanced(FILE* fp, const char* path);
+  // Each step gives its trouble, and in `at` what is wrong and where: a
+  // data block for the current element, a brace that opens or closes the
+  // scope of a header's components, a header that names the element of the
+  // next block. Stop_delivery reports the trouble with the file and the
+  // line ("TROUBLE: " on the standard output) and ends the program with
+  // status 1.
   struct Delivery;
-  Trouble Deliver_block(const char* path, FILE* fp, int& c, DataFileContent kind, Element& to);
+  Trouble Deliver_block(const char* path, FILE* fp, int& c, DataFileContent kind, Delivery& at);
   Trouble Enter_or_leave_braces(int c, Delivery& at);
   Trouble Read_block_header(FILE* fp, int& c, Delivery& at);
-  int Stop_delivery(FILE* fp, Total_point trouble);
+  [[noreturn]] void Stop_delivery(const char* path, FILE* fp, Total_point trouble, const Delivery& at);
+  // A stock block that does not fit its element (the block at offset
+  // `block`): the element's report naming the file and the line of the
+  // item at fault, status 1.
+  [[noreturn]] void Refuse_stock_item(const char* path, FILE* fp, off_t block, Element& to,
+                                      const Element::Stock_fault& fault);
+  // At the end of a stock file: an element with send ports that had no
+  // block (total 270), status 1.
+  void Refuse_missing_blocks(const char* path, FILE* fp, const Delivery& at);
   // Opens a framework file to be written whole; one that cannot be created
   // is reported at `failed`.
   FILE* Open_framework_file(tz::FileReplacement& file, Total_point failed, const char* path);

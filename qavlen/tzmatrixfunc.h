@@ -83,6 +83,18 @@ void dstr2data(char*& cursor, Vary<T>& x) {
   for (int i = 0; i < count; ++i) dstr2data(cursor, x[i]);
 }
 
+// Read whole: the count within what the items after it hold, then every
+// element.
+template <class T>
+bool dstr2data(Whole_items& items, Vary<T>& x) {
+  int count = 0;
+  if (!items.Read_count(count, 1)) return false;
+  x.Resize(count);
+  for (int i = 0; i < count; ++i)
+    if (!dstr2data(items, x[i])) return false;
+  return true;
+}
+
 template <class T>
 void data2file(const TzMatrix<T>& m, FILE* f) {
   const unsigned rows = m.GetRows(), cols = m.GetCols();
@@ -116,6 +128,19 @@ void dstr2data(char*& cursor, TzMatrix<T>& m) {
   m.Resize(static_cast<unsigned>(rows), static_cast<unsigned>(cols), T(0));
   for (unsigned c = 0; c < static_cast<unsigned>(cols); ++c)
     for (unsigned r = 0; r < static_cast<unsigned>(rows); ++r) dstr2data(cursor, m.Elem(r, c));
+}
+
+// Read whole: rows and cols above 0 and within what the items after them
+// hold (before the matrix is made), then every element.
+template <class T>
+bool dstr2data(Whole_items& items, TzMatrix<T>& m) {
+  int rows = 0, cols = 0;
+  if (!items.Read_size(rows, cols)) return false;
+  m.Resize(static_cast<unsigned>(rows), static_cast<unsigned>(cols), T(0));
+  for (unsigned c = 0; c < static_cast<unsigned>(cols); ++c)
+    for (unsigned r = 0; r < static_cast<unsigned>(rows); ++r)
+      if (!dstr2data(items, m.Elem(r, c))) return false;
+  return true;
 }
 
 #endif

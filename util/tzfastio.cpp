@@ -250,7 +250,7 @@ Whole ReadWholeInteger(std::string_view item, Long& v) {
   return WhollyDecimal(p, e, d) ? Whole::kNotWhole : Whole::kNotNumber;
 }
 
-Whole ReadWholeReal(std::string_view item, double& v) {
+Whole ReadWholeRealGeneral(std::string_view item, double& v) {
   const char* const e = item.data() + item.size();
   const char* const p = PastPlus(item.data(), e);
   double x = 0;
@@ -258,6 +258,18 @@ Whole ReadWholeReal(std::string_view item, double& v) {
     if (!BeginsAsNumber(p, e, true)) return Whole::kNone;
     if (!WhollyDecimal(p, e, x)) return Whole::kNotNumber;
   }
+  v = x;
+  return std::isfinite(x) ? Whole::kNumber : Whole::kNotFinite;
+}
+
+Whole ReadWholeReal(std::string_view item, float& v) {
+  double d = 0;
+  const Whole w = ReadWholeReal(item, d);
+  if (w != Whole::kNumber && w != Whole::kNotFinite) return w;
+  // Rounded once, from the text, as strtof rounds it (a double rounded to
+  // a float may round twice).
+  const std::string text(item);
+  const float x = std::strtof(text.c_str(), nullptr);
   v = x;
   return std::isfinite(x) ? Whole::kNumber : Whole::kNotFinite;
 }

@@ -9,6 +9,7 @@
 #ifndef TZFASTIO_H
 #define TZFASTIO_H
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -104,8 +105,21 @@ Whole ReadWholeInteger(std::string_view item, Long& v);
 
 // The whole item as a double; v is set for kNumber and kNotFinite (the
 // infinity of a number beyond the range, as the C library gives it). A
-// number too small for a double reads as the C library reads it.
-Whole ReadWholeReal(std::string_view item, double& v);
+// number too small for a double reads as the C library reads it. The
+// common forms take ReadReal inline (the values of the rain file); the
+// others go the general way.
+Whole ReadWholeRealGeneral(std::string_view item, double& v);
+inline Whole ReadWholeReal(std::string_view item, double& v) {
+  const char* const e = item.data() + item.size();
+  double x;
+  if (!item.empty() && ReadReal(item.data(), e, x) == e && std::isfinite(x)) {
+    v = x;
+    return Whole::kNumber;
+  }
+  return ReadWholeRealGeneral(item, v);
+}
+// The same as a float, with the value strtof gives.
+Whole ReadWholeReal(std::string_view item, float& v);
 
 // What is wrong with an item that read as `w`, after "'<item>' ": "is not
 // a number", "is not a whole number", "is outside the 32-bit range

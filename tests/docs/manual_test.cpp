@@ -899,9 +899,9 @@ TEST(ManualRestart, RestartAtASteadyStateIsClose) {
 }
 
 // The stock gives back the rain records it held: a rain record corrected
-// after the run does not reach the restart with that stock; without the
-// stock the run reads the corrected file.
-TEST(ManualRestart, StockGivesBackTheRainItHeld) {
+// after the run, at a time the stock holds, makes the stock refused; without
+// the stock the run reads the corrected file.
+TEST(ManualRestart, StockGivesBackTheRainItHeldOrIsRefused) {
   Folder d;
   FirstRunOfTheSmallBasin(d);
   docs::CopyExamples(d, {"restart.sh"});
@@ -916,13 +916,19 @@ TEST(ManualRestart, StockGivesBackTheRainItHeld) {
   for (const std::string& n : d.entries())
     if (n != "runs" && n != "tmorvelan2d.isd") without.copy_in(d.file(n), n);
 
-  cli::run(cli::tmorvelan2d, {}, d.path(), "600\n600\nY\n");
-  EXPECT_EQ(d.read("all_rain.dat").find("\n1802 4.98333\n"), std::string::npos) << "the stock's rain, not the file's";
+  // With the stock the start is refused, naming the time; without it the
+  // run takes the corrected rain.
+  const std::string allRain = d.read("all_rain.dat");
+  const Result refused = cli::run(cli::tmorvelan2d, {}, d.path(), "600\n600\nY\n");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("E : total.cpp : 380"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("1800"), std::string::npos) << refused.err;
+  EXPECT_EQ(d.read("all_rain.dat"), allRain);
   ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, without.path(), "600\n600\nY\n").status, 0);
   EXPECT_EQ(without.read("all_rain.dat").substr(0, 13), "1802 4.98333\n");
   ExpectSays("docs/running.md",
-             "a rain file corrected after the run does not reach a restart with that stock. Remove "
-             "`tmorvelan2d.isd` then, and the run reads the corrected file.");
+             "a rain file corrected after the run at a time the stock holds makes the stock refused (`E : total.cpp : "
+             "380`, naming the first such time). Remove `tmorvelan2d.isd` then, and the run reads the corrected file.");
 }
 
 // Model times end at 2147483647 s: a run asked to go past it stops there,

@@ -125,8 +125,8 @@ const char* Huge() {
 
 TYPED_TEST(IFileMatrixTyped, SameValuesAsTheRecordText) {
   const std::vector<std::string> rows = {
-      "0.1 -0 +5 1e-3 2.5e2 -7", std::string("123456789 0.3333333333333333 ") + Huge<TypeParam>() + " -1e-320 4. .5",
-      "2147483648 -2147483649 1E2 0.1e1 3 0"};
+      "0.1 -0 +5 1e-3 2.5e2 7", std::string("123456789 0.3333333333333333 ") + Huge<TypeParam>() + " 1e-320 4. .5",
+      "2147483648 2147483649 1E2 0.1e1 3 0"};
   cli::Folder dir;
   std::string path = dir.file("rain.dat");
   write_file(path, "60 6 3\n" + rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n");
@@ -233,10 +233,19 @@ TEST(IFileMatrix, RecordsNotNewerThanTheNewestHeldAreNotStocked) {
   EXPECT_EQ(packs[1].second(0, 0), 4);
 
   // The file rewritten with other values in the records held: they keep
-  // the values first read; only the newer record is added.
+  // the values first read, each named once; only the newer record is
+  // added.
   write_file(path, "600 1 1\n7\n1200 1 1\n8\n1800 1 1\n5\n");
   set_mtime(path, 3001);
-  EXPECT_EQ(p.read(), "File: " + path + "  newest data time : 1800\n");
+  auto changed = [&](const std::string& what) {
+    return "W : i_file_matrix.cpp : 180 : " + path + what +
+           ": the values read before are used.\n    Input_file : I_file_matrix<TzDMatrix> " + path + " \n";
+  };
+  EXPECT_EQ(p.read(), changed(", record of time 600, line 1: the file now gives other values than were read for this "
+                              "time (at x cell 0, y row 0: 7, read before: 1)") +
+                          changed(", record of time 1200, line 3: the file now gives other values than were read "
+                                  "for this time (at x cell 0, y row 0: 8, read before: 4)") +
+                          "File: " + path + "  newest data time : 1800\n");
   packs = p.packs();
   ASSERT_EQ(packs.size(), 3u);
   EXPECT_EQ(packs[0].second(0, 0), 1);
@@ -545,25 +554,40 @@ TEST(IFileMatrix, ADroppedRecordIsWarnedAboutOnce) {
 }
 
 // At a restart the stock file gives back the packs of the end of the last
-// run: the records of the file up to them are older, as expected, and are
-// passed over without a word.
+// run, as it writes them: the records of the file up to them are older, as
+// expected, and are passed over without a word, those at their times too
+// when the file gives them with more digits than the stock keeps. A record
+// the file changed since is named once, its values read before used.
 TEST(IFileMatrix, RecordsOlderThanRestoredPacksAreNotWarnedAbout) {
   cli::Folder dir;
   qtest::Qavlensdir none(nullptr);
   std::string path = dir.file("rain.dat");
-  write_file(path, "0 1 1\n1\n600 1 1\n2\n1200 1 1\n3\n1800 1 1\n4\n");
+  write_file(path, "0 1 1\n1\n600 1 1\n2.0000001\n1200 1 1\n3.1234567\n1800 1 1\n4\n");
+  set_mtime(path, 3000);
   Port_on<DMatrix> p(path);
-  for (Long t : {600, 1200}) {
-    DMatrix grid(1, 1, 7.0);
-    Data<DMatrix>* pack = new Data<DMatrix>();
-    pack->Set_data(t, grid);
-    p.in.Stock(pack);
-  }
+  // clang-format off
+  char stock[] = "600\0" "1\0" "1\0" "2\0" "1200\0" "1\0" "1\0" "3.12346\0" "\0";
+  // clang-format on
+  Whole_items items(stock);
+  ASSERT_TRUE(p.in.Restore_pack(items));
+  ASSERT_TRUE(p.in.Restore_pack(items));
   EXPECT_EQ(p.read(), Newest(path, 1800));
   auto packs = p.packs();
   ASSERT_EQ(TimesOf(packs), (std::vector<Long>{600, 1200, 1800}));
-  EXPECT_EQ(packs[0].second(0, 0), 7);
+  EXPECT_EQ(packs[0].second(0, 0), 2);
+  EXPECT_EQ(packs[1].second(0, 0), 3.12346);
   EXPECT_EQ(packs[2].second(0, 0), 4);
+
+  write_file(path, "0 1 1\n1\n600 1 1\n2.0000001\n1200 1 1\n3.2\n1800 1 1\n4\n2400 1 1\n5\n");
+  set_mtime(path, 3001);
+  const std::string changed = Reported("W", 180, "", path,
+                                       ", record of time 1200, line 5: the file now gives other values than were "
+                                       "read for this time (at x cell 0, y row 0: 3.2, read before: 3.12346): the "
+                                       "values read before are used.");
+  EXPECT_EQ(p.read(), changed + Newest(path, 2400));
+  EXPECT_EQ(p.packs()[1].second(0, 0), 3.12346);
+  ftest::append_file(path, "3000 1 1\n6\n");
+  EXPECT_EQ(p.read(), Newest(path, 3000));
 }
 
 // A record cut short by the end of the file, as a feed that is still
@@ -679,20 +703,90 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"negative_rows", "0 1 1\n1\n600 -1 2\n", ", record of time 600, line 3: the grid size must be above 0.", {0}},
         BadFile{"header_with_more_items", "7200 3 2 9\n4 5 6\n1 2 3\n",
                 ", record of time 7200, line 1: the header holds more than the time and the grid size.", {}},
+        BadFile{"header_item_not_whole", "0 1 1\n1\n600 1.0 1\n2\n",
+                ", record after time 0, line 3: the header item '1.0' is not a whole number.", {0}},
+        BadFile{"time_with_a_tail", "0 1 1\n1\n600s 1 1\n2\n",
+                ", record after time 0, line 3: the header item '600s' is not a whole number.", {0}},
+        // A radar product's no-data value is no rain.
+        BadFile{"negative", "0 2 1\n1 1\n600 2 1\n-9999 1\n",
+                ", record of time 600, line 4: '-9999' is negative: rain cannot be below 0 (replace the no-data "
+                "values).", {0}},
+        BadFile{"hexadecimal", "0 2 1\n0x10 1\n", ", record of time 0, line 2: '0x10' is not a number.", {}},
         // A time or size beyond 32 bits is not wrapped into another one.
         BadFile{"time_beyond_32_bits", "0 1 1\n1\n3000000000 1 1\n2\n",
                 ", record after time 0, line 3: the header number 3000000000 lies outside -2147483648 .. 2147483647.",
                 {0}},
         BadFile{"size_beyond_32_bits", "0 1 -99999999999999999999\n1\n",
-                ", first record, line 1: the header number -9223372036854775808 lies outside -2147483648 .. "
+                ", first record, line 1: the header number -99999999999999999999 lies outside -2147483648 .. "
                 "2147483647.",
                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+// The grids a stock file gives back must be the file's: of the size of its
+// first record, as the first header the record reader reads gives it, and
+// equal to its records at their times as the stock writes them. Records
+// the file no longer holds, or holds only after the grids, are not
+// compared; a file whose first record cannot be used is left to its read.
+TEST(IFileMatrix, StockFitsTheFileWhereTheFileHoldsItsTimes) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::string why;  // empty: the stock fits
+  } cases[] = {
+      {"the same records", "0 1 1\n4\n600 1 1\n5.0000004\n1200 1 1\n6\n", ""},
+      {"the older records gone", "1200 1 1\n6\n1800 1 1\n7\n", ""},
+      {"only later records", "1800 1 1\n7\n", ""},
+      {"no file", nullptr, ""},
+      {"a first header that cannot be used", "0 2 2 junk\n1 1\n1 1\n", ""},
+      {"a record changed", "600 1 1\n5\n1200 1 1\n6.00001\n",
+       "its rain of time 1200 is not the record of rain.dat at that time (line 3, at x cell 0, y row 0: 6 in the "
+       "stock, 6.00001 in the file): the file was changed after the stock was written, and without the stock the run "
+       "takes the file's rain."},
+      {"another grid", "0 2 1\n4 4\n", "it holds grids of 1 x 1 cells for rain.dat, whose first record has 2 x 1."},
+  };
+  for (const auto& c : cases) {
+    cli::Folder dir;
+    cli::In_folder here(dir.path());
+    if (c.text) write_file(dir.file("rain.dat"), c.text);
+    Port_on<DMatrix> p("rain.dat");
+    // clang-format off
+    char stock[] = "600\0" "1\0" "1\0" "5\0" "1200\0" "1\0" "1\0" "6\0" "\0";
+    // clang-format on
+    Whole_items items(stock);
+    ASSERT_TRUE(p.in.Restore_pack(items) && p.in.Restore_pack(items)) << c.name;
+    std::string why;
+    EXPECT_EQ(p.in.Stock_fits_file(why), c.why.empty()) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+  }
+}
+
+// A grid restored from a stock file obeys the rule of the file's values.
+TEST(IFileMatrix, RestoredGridsAreFiniteAndNotNegative) {
+  cli::Folder dir;
+  Port_on<DMatrix> p(dir.file("rain.dat"));
+  // clang-format off
+  char stock[] = "600\0" "2\0" "1\0" "5\0" "-1\0" "\0";
+  // clang-format on
+  Whole_items items(stock);
+  EXPECT_FALSE(p.in.Restore_pack(items));
+  EXPECT_EQ(items.Fault_item(), 4);
+  EXPECT_EQ(items.Fault(), "'-1' is negative: rain cannot be below 0 (replace the no-data values)");
+  EXPECT_TRUE(p.packs().empty());
+}
+
 // Values that are not finite, or overflow the type to infinity, are
-// refused for every type of grid.
-TYPED_TEST(IFileMatrixTyped, ValuesThatAreNotFiniteAreRefused) {
+// refused for every type of grid; so are values below 0.
+TYPED_TEST(IFileMatrixTyped, ValuesThatAreNotFiniteOrNegativeAreRefused) {
+  for (const std::string item : {"-1", "-9999"}) {
+    cli::Folder dir;
+    std::string path = dir.file("rain.dat");
+    write_file(path, "0 2 1\n1 1\n600 2 1\n2 " + item + "\n");
+    Port_on<TypeParam> p(path);
+    const std::string err = p.read();
+    EXPECT_NE(err.find(", record of time 600, line 4: '" + item + "' is negative"), std::string::npos) << err;
+    EXPECT_EQ(p.packs().size(), 1u) << item;
+  }
   std::vector<std::string> items = {"inf", "-inf", "+INFINITY", "nan", "-nan", "NaN(7)", "1e999", "-1e999"};
   if (std::is_same<TypeParam, TzMatrix<float>>::value) items.push_back("1e39");
   for (const std::string& item : items) {

@@ -4,10 +4,12 @@
 // row of the command-line harness.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -54,6 +56,14 @@ Result Check(const Folder& d, const Case& c) { return cli::check(cli::tmorvelan2
 
 // The times of a series file of the folder.
 std::vector<long> TimesOf(const Folder& d, const std::string& name) { return times(series(d.read(name))); }
+
+// The files of a folder and what they hold (through links; a folder reads
+// as empty), to compare a folder before and after a run.
+std::map<std::string, std::string> Contents(const Folder& d) {
+  std::map<std::string, std::string> m;
+  for (const std::string& n : d.entries()) m[n] = d.read(n);
+  return m;
+}
 
 TEST(Tmorvelan2d, RunWritesItsSeriesTerminalFilesAndDialogue) {
   Folder d;
@@ -496,6 +506,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "E : i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: 'nan' is not a finite "
                  "number.",
                  1200},
+        // A radar product's no-data value, replaced by 0 with awk (docs/formats.md).
+        RainWait{"no_data_value", kRain600 + "1200 2 2\n24 24\n-9999 24\n", kRain600 + "1200 2 2\n24 24\n24 24\n",
+                 false,
+                 "E : i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-9999' is negative: "
+                 "rain cannot be below 0 (replace the no-data values).",
+                 1200},
         RainWait{"overflow", kRain600 + "1200 2 2\n24 24\n1e999 24\n", kRain600 + kRain1200, false,
                  "E : i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '1e999' is not a finite "
                  "number.",
@@ -844,22 +860,24 @@ TEST(Tmorvelan2dInputs, AByteOrderMarkAtTheStartOfAFile) {
     Check(d, Case(c).input("600\n600\nY\n").status(0).writes("tmorvelan2d.out", out));
   }
 
-  // The send-port stock file of a restart: its block, marked before its
-  // comment, belongs to no system of the run. It is reported and passed
-  // over as such a block is, and the run goes on from the initial state
-  // without the stock, with status 0.
+  // The send-port stock file of a restart: its first header, marked before
+  // its comment, names no element of the run. The stock is refused, the
+  // mark named, before anything is written, with status 1.
   Folder d;
   ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Basin(rain).input("300\n300\nY\n")).status, 0);
+  d.copy_in(d.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
+  d.write("tmorvelan2d.isd", bom + d.read("tmorvelan2d.tsd"));
+  const std::map<std::string, std::string> before = Contents(d);
   Check(d, Case("before the comment of the stock file")
-               .setup([&](const Folder& f) {
-                 f.copy_in(f.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
-                 f.write("tmorvelan2d.isd", bom + f.read("tmorvelan2d.tsd"));
-               })
                .input("300\n300\nY\n")
-               .status(0)
+               .status(1)
+               .out("\ttotal area: 40000(m2)\nTROUBLE: ")
                .err(element + "E : sub.cpp : 244 : \n\tAsked > '" + bom + "#' : 'Send_port' : 0 :\n" + systemLine +
-                    "E : total.cpp : 258 : \n" + systemLine + "File: radarRain_4.dat  newest data time : 600\n")
-               .writes("tmorvelan2d.out", cli::starts_with("# tmorvelan2d.out")));
+                    "E : total.cpp : 258 : \nFile: tmorvelan2d.isd, line 1: the header '" + bom +
+                    "#' 'Send_port' 0 names no element of VirtualRiverBasin vrb 0: a byte-order mark stands before the "
+                    "file's first line (save the file without it).\n" +
+                    systemLine));
+  EXPECT_EQ(Contents(d), before);
 }
 
 // ---- outputs that cannot be written ----
@@ -944,14 +962,6 @@ std::set<std::string> FolderNames(const Shape& s) {
 
 // A terminal file of an earlier run, as the next run finds it.
 std::string Earlier(const std::string& name) { return "the earlier " + name + "\n"; }
-
-// The files of a folder and what they hold (through links; a folder reads
-// as empty), to compare a folder before and after a run.
-std::map<std::string, std::string> Contents(const Folder& d) {
-  std::map<std::string, std::string> m;
-  for (const std::string& n : d.entries()) m[n] = d.read(n);
-  return m;
-}
 
 // The explanations the reports echo (QAVLENSDIR set to the build's files).
 const std::string kWhy392 =
@@ -1200,10 +1210,10 @@ TEST(Tmorvelan2dStart, StockFileOfAnotherStartIsRefusedWithNoFileChanged) {
       " Use the stock file written with the terminal state that became tmorvelan2d.ist, or remove tmorvelan2d.isd.";
   const std::string explained =
       "    The send-port stock file is not of the moment the initial-state file\n"
-      "    starts from (the times or the grid sizes are above): it holds another\n"
-      "    run's end, or another basin's. A stock file belongs with the terminal-state\n"
-      "    file written with it (the .tsd and the .tst of one run): use that one, or\n"
-      "    remove the stock file. Nothing was written; the program stops.\n";
+      "    starts from (the times, grid sizes or rain are above): it holds another\n"
+      "    run's end, another basin's, or the rain of a rain file corrected since.\n"
+      "    Use the .tsd written with the .tst that became the initial-state file, or\n"
+      "    remove the stock file (the run then takes the file's rain). Program stops.\n";
   const std::string rainPort = "    Input_file : I_file_matrix<TzDMatrix> radarRain_4.dat \n";
   const struct {
     const char* name;
@@ -1292,7 +1302,10 @@ TEST(Tmorvelan2dStart, OutputThatIsAnInputIsRefusedNamingBoth) {
     const std::string output = c.output, input = c.input;
     const bool hard = c.hard;
     // A stock file without packs: read, and so an input of the run.
-    Case run = Shaped(Shape{}, output + " onto " + input).file("tmorvelan2d.isd", "# no packs\n");
+    Case run = Shaped(Shape{}, output + " onto " + input)
+                   .file("tmorvelan2d.isd",
+                         "# no packs\nVirtualRiverBasin vrb 0 (\n(0)\n(0)\n)\n{\n"
+                         "Morvelan2d morvelan2d 0 (\n(0)\n(0)\n(1)\n(0)\n(2)\n(0)\n)\n}\n");
     run.setup([=](const Folder& f) {
       if (hard)
         std::filesystem::create_hard_link(f.file(input), f.file(output));
@@ -1464,6 +1477,389 @@ TEST(Tmorvelan2dOutputs, ElementStartingAfterTheBasinIsRefused) {
                     kLoaded)
                .writes("tmorvelan2d.tst", cli::absent())
                .writes("tmorvelan2d.out", cli::absent()));
+}
+
+// ---- the stock file and the rain file: read whole, or refused ----
+
+// A restart at 600 s of the basin above, with a stock file of the items
+// below (each a number of the file, as the program writes it), and the
+// rain file of the records it holds.
+struct StockItems {
+  std::string rain = "12";    // line 11: the rain of 600 s, x cell 0, y row 0
+  std::string rows = "2";     // line 17: the rows of the grid of 1200 s
+  std::string count = "1";    // line 27: the outflow's count of packs
+  std::string time = "600";   // line 29: the time of the outflow
+  std::string outflow = "1";  // line 30
+  std::string port = "1";     // line 31: the number of the second port
+};
+
+std::string StockText(const StockItems& s) {
+  return "# Send_port data of vrb \n# current_time = 600 \n# \n"
+         "VirtualRiverBasin vrb 0 (\n(0) # send_ports number\n(2) # number_of_data_packs\n\n"
+         "(600)\n(2)\n(2)\n(" +
+         s.rain + ")\n(12)\n(12)\n(12)\n\n(1200)\n(" + s.rows +
+         ")\n(2)\n(6)\n(6)\n(6)\n(6)\n)\n{\nMorvelan2d morvelan2d 0 (\n(0) # send_ports number\n(" + s.count +
+         ") # number_of_data_packs\n\n(" + s.time + ")\n(" + s.outflow + ")\n(" + s.port +
+         ") # send_ports number\n(1) # number_of_data_packs\n\n(600)\n(0.25)\n(2) # send_ports number\n"
+         "(1) # number_of_data_packs\n\n(600)\n(100)\n)\n}\n";
+}
+
+const std::string kRestartRain = Rain({{0, 6}, {600, 12}, {1200, 6}});
+
+Case Restart(const std::string& stock, const std::string& name = "") {
+  return Basin(kRestartRain, name)
+      .file("tmorvelan2d.ist", "VirtualRiverBasin vrb 0\n600\n{\nMorvelan2d morvelan2d 0\n600 ini.dat\n}\n")
+      .file("tmorvelan2d.isd", stock)
+      .input("600\n600\nY\n");
+}
+
+// The rain file of records at 0, 600 and 1200 s, the header of the last
+// on line 8 (time, nx), its row of y index 0 on line 10 (first value: the
+// rain of both slope edges).
+std::string RainText(const std::string& time, const std::string& nx, const std::string& value) {
+  return "# radar rain (mm/h)\n0 2 2\n6 6\n6 6\n600 2 2\n12 12\n12 12\n" + time + " " + nx + " 2\n6 6\n" + value +
+         " 6\n";
+}
+
+// One number of the send-port stock file or of the rain file replaced by
+// an item, and what tmorvelan2d, run as a user runs it, makes of it: its
+// status, and its report (what follows "E : " on the error stream; empty:
+// none, the run goes on as with a number). A number is an item the C
+// library reads wholly as a decimal number, an integer within 32 bits, a
+// real finite; a rain value is not negative. A stock that cannot be read
+// whole is refused before anything is written (status 1); a rain record
+// that cannot be used ends the run where the records before it reach.
+struct NumberItem {
+  const char* file;   // "tmorvelan2d.isd" or "radarRain_4.dat"
+  const char* place;  // the number replaced: see StockItems and RainText
+  const char* item;
+  int status;
+  const char* report;
+};
+
+void PrintTo(const NumberItem& c, std::ostream* os) { *os << c.file << " " << c.place << " " << c.item; }
+
+class Tmorvelan2dNumbers : public ::testing::TestWithParam<NumberItem> {};
+
+TEST_P(Tmorvelan2dNumbers, AreReadWholeOrRefused) {
+  const NumberItem& c = GetParam();
+  qtest::Qavlensdir none(nullptr);
+  const std::string place = c.place, item = c.item;
+  Case run;
+  if (std::string(c.file) == "tmorvelan2d.isd") {
+    StockItems s;
+    std::string* number = place == "rain"    ? &s.rain
+                          : place == "rows"  ? &s.rows
+                          : place == "count" ? &s.count
+                          : place == "time"  ? &s.time
+                          : place == "port"  ? &s.port
+                                             : &s.outflow;
+    *number = item;
+    run = Restart(StockText(s), c.item);
+  } else {
+    run = Basin(RainText(place == "time" ? item : "1200", place == "nx" ? item : "2", place == "value" ? item : "6"),
+                c.item)
+              .input("1200\n600\nY\n");
+  }
+  std::map<std::string, std::string> before;
+  run.setup([&](const Folder& f) { before = Contents(f); });
+  Folder d;
+  const std::string report = c.report;
+  Result o = Check(d, run.status(c.status)
+                          .err(report.empty() ? cli::lacks("E : ") : cli::contains("E : " + report + "\n"))
+                          .err(cli::lacks("W : ")));
+  if (c.status == 1) {
+    EXPECT_EQ(Contents(d), before);
+    EXPECT_EQ(o.out.find("time_step"), std::string::npos) << o.out;
+  } else if (report.empty()) {
+    EXPECT_EQ(TimesOf(d, "tmorvelan2d.out").back(), 1200);
+  }
+}
+
+const char* const kIsd = "tmorvelan2d.isd";
+const char* const kRain = "radarRain_4.dat";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Tmorvelan2dNumbers,
+    ::testing::Values(
+        NumberItem{kIsd, "outflow", "1e5", 0, ""},
+        NumberItem{kIsd, "outflow", "-0.5", 0, ""},
+        NumberItem{kIsd, "outflow", ".5", 0, ""},
+        NumberItem{kIsd, "outflow", "5.", 0, ""},
+        NumberItem{kIsd, "outflow", "+5", 0, ""},
+        NumberItem{kIsd, "outflow", "40,5", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: '40,5' is not a number."},
+        NumberItem{kIsd, "outflow", "1e", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: '1e' is not a number."},
+        NumberItem{kIsd, "outflow", "0x10", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: '0x10' is not a number."},
+        NumberItem{kIsd, "outflow", "5m", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: '5m' is not a number."},
+        NumberItem{kIsd, "outflow", "nan", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: 'nan' is not a finite number."},
+        NumberItem{kIsd, "outflow", "inf", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: 'inf' is not a finite number."},
+        NumberItem{kIsd, "outflow", "1e999", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: '1e999' is not a finite number."},
+        NumberItem{kIsd, "time", "1e5", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 29: send port 0 (sp), pack 1 of 1: '1e5' is not a whole number."},
+        NumberItem{kIsd, "time", "600.", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 29: send port 0 (sp), pack 1 of 1: '600.' is not a whole number."},
+        NumberItem{kIsd, "time", "2147483648", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 29: send port 0 (sp), pack 1 of 1: '2147483648' lies outside -2147483648 .. 2147483647."},
+        NumberItem{kIsd, "time", "-2147483649", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 29: send port 0 (sp), pack 1 of 1: '-2147483649' lies outside -2147483648 .. 2147483647."},
+        // A time of 32 bits is read; the stock is then of another moment.
+        NumberItem{kIsd, "time", "2147483647", 1, "total.cpp : 380 : The send-port stock tmorvelan2d.isd does not belong to tmorvelan2d.ist: it holds morvelan2d 0 at time 2147483647, tmorvelan2d.ist starts it at 600. Use the stock file written with the terminal state that became tmorvelan2d.ist, or remove tmorvelan2d.isd."},
+        NumberItem{kIsd, "count", "-1", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 27: send port 0 (sp): the count -1 is negative."},
+        NumberItem{kIsd, "count", "2147483647", 1, "element.cpp : 586 : \nFile: tmorvelan2d.isd, line 27: send port 0 (sp): the count 2147483647 is more than the 10 items after it hold."},
+        NumberItem{kIsd, "count", "2147483648", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 27: send port 0 (sp): '2147483648' lies outside -2147483648 .. 2147483647."},
+        NumberItem{kIsd, "rows", "0", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 17: send port 0 (radarRain_4.dat), pack 2 of 2: the matrix of 0 x 2 elements: its rows and columns must be above 0."},
+        NumberItem{kIsd, "rows", "-2147483648", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 17: send port 0 (radarRain_4.dat), pack 2 of 2: the matrix of -2147483648 x 2 elements: its rows and columns must be above 0."},
+        NumberItem{kIsd, "rows", "2147483647", 1, "element.cpp : 586 : \nFile: tmorvelan2d.isd, line 17: send port 0 (radarRain_4.dat), pack 2 of 2: the matrix of 2147483647 x 2 elements is more than the 4 items after it hold."},
+        NumberItem{kIsd, "rows", "1", 1, "element.cpp : 586 : \nFile: tmorvelan2d.isd, line 21: the block goes on after the packs of the last send port."},
+        NumberItem{kIsd, "port", "x", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 31: send port 1 (spSarea): 'x' is not a whole number."},
+        NumberItem{kIsd, "port", "2", 1, "element.cpp : 586 : \nFile: tmorvelan2d.isd, line 31: send port 1 (spSarea): the block gives the number 2."},
+        // The rain of the stock obeys the rule of the rain file's values, and
+        // is the file's record at its time, as the stock writes it.
+        NumberItem{kIsd, "rain", "-3", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 11: send port 0 (radarRain_4.dat), pack 1 of 2: '-3' is negative: rain cannot be below 0 (replace the no-data values)."},
+        NumberItem{kIsd, "rain", "nan", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 11: send port 0 (radarRain_4.dat), pack 1 of 2: 'nan' is not a finite number."},
+        NumberItem{kIsd, "rain", "12.0000001", 0, ""},
+        NumberItem{kIsd, "rain", "12.5", 1, "total.cpp : 380 : The send-port stock tmorvelan2d.isd does not belong to tmorvelan2d.ist: its rain of time 600 is not the record of radarRain_4.dat at that time (line 5, at x cell 0, y row 0: 12.5 in the stock, 12 in the file): the file was changed after the stock was written, and without the stock the run takes the file's rain. Use the stock file written with the terminal state that became tmorvelan2d.ist, or remove tmorvelan2d.isd."},
+        NumberItem{kRain, "value", "1e5", 0, ""},
+        NumberItem{kRain, "value", ".5", 0, ""},
+        NumberItem{kRain, "value", "5.", 0, ""},
+        NumberItem{kRain, "value", "+5", 0, ""},
+        NumberItem{kRain, "value", "0", 0, ""},
+        NumberItem{kRain, "value", "40,5", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '40,5' is not a number."},
+        NumberItem{kRain, "value", "1e", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '1e' is not a number."},
+        NumberItem{kRain, "value", "0x10", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '0x10' is not a number."},
+        NumberItem{kRain, "value", "5m", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '5m' is not a number."},
+        NumberItem{kRain, "value", "-0.5", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-0.5' is negative: rain cannot be below 0 (replace the no-data values)."},
+        NumberItem{kRain, "value", "-9999", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-9999' is negative: rain cannot be below 0 (replace the no-data values)."},
+        NumberItem{kRain, "value", "-1e308", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-1e308' is negative: rain cannot be below 0 (replace the no-data values)."},
+        NumberItem{kRain, "value", "inf", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: 'inf' is not a finite number."},
+        NumberItem{kRain, "value", "nan", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: 'nan' is not a finite number."},
+        NumberItem{kRain, "time", "2147483647", 0, ""},
+        NumberItem{kRain, "time", "+1200", 0, ""},
+        NumberItem{kRain, "time", "1e5", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '1e5' is not a whole number."},
+        NumberItem{kRain, "time", "1200.", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '1200.' is not a whole number."},
+        NumberItem{kRain, "time", "12m", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '12m' is not a whole number."},
+        NumberItem{kRain, "time", "2147483648", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header number 2147483648 lies outside -2147483648 .. 2147483647."},
+        NumberItem{kRain, "nx", "-2147483648", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 8: the grid size must be above 0."},
+        NumberItem{kRain, "nx", "-2147483649", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header number -2147483649 lies outside -2147483648 .. 2147483647."},
+        NumberItem{kRain, "nx", "0x2", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '0x2' is not a whole number."}),
+    [](const auto& info) {
+      std::string name = std::string(info.param.file == kIsd ? "stock_" : "rain_") + info.param.place + "_";
+      for (const char* p = info.param.item; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? std::string(1, *p) : *p == '-' ? "minus" : *p == '.' ? "point" : *p == '+' ? "plus" : "_";
+      return name;
+    });
+// clang-format on
+
+// A stock file cut short, as a copy that ran out of room leaves it, is
+// refused before anything is written, naming the file and the line: a cut
+// inside a block or inside braces leaves a bracket open, one inside a
+// header leaves a header without its block, one at a line end between
+// blocks (or in the comments) leaves an element without its block.
+TEST(Tmorvelan2dStock, CutShortIsRefusedWithNoFileChanged) {
+  qtest::Qavlensdir none(nullptr);
+  const std::string stock = StockText(StockItems{});
+  const std::string system = "    VirtualRiverBasin vrb 0\n";
+  const struct {
+    const char* name;
+    std::string cut_after;  // the text the file ends with
+    std::string err;
+    std::string out;
+  } cases[] = {
+      {"in a comment", "# Send_port data",
+       "E : total.cpp : 270 : \nFile: tmorvelan2d.isd, line 1: the file ends without the block of VirtualRiverBasin "
+       "vrb 0.\n" +
+           system,
+       ""},
+      {"in a header", "VirtualRiverBa",
+       "E : total.cpp : 239 : \nFile: tmorvelan2d.isd, line 4: the header 'VirtualRiverBa' has fewer than two "
+       "words.\n" +
+           system,
+       "TROUBLE: "},
+      {"after a header", "VirtualRiverBasin vrb 0 ",
+       "E : total.cpp : 270 : \nFile: tmorvelan2d.isd, line 4: the file ends without the block of VirtualRiverBasin "
+       "vrb 0.\n" +
+           system,
+       ""},
+      {"in a block", "(600)\n(2",
+       "E : total.cpp : 148 : \n\tAt tmorvelan2d.isd 9 \n" + system +
+           "E : total.cpp : 174 : \nFile: tmorvelan2d.isd, line 4: the '(' there is never closed: the file may be cut "
+           "short.\n" +
+           system,
+       ""},
+      {"at a line end between blocks", "(6)\n)\n",
+       "E : total.cpp : 270 : \nFile: tmorvelan2d.isd, line 23: the file ends without the block of Morvelan2d "
+       "morvelan2d 0.\n" +
+           kLoaded,
+       ""},
+      {"inside the braces", "{\nMorvelan2d morvel",
+       "E : total.cpp : 143 : \n\tAt tmorvelan2d.isd 25 \n" + system +
+           "E : total.cpp : 174 : \nFile: tmorvelan2d.isd, line 24: the '{' there is never closed: the file may be cut "
+           "short.\n" +
+           system,
+       ""},
+      {"empty", "",
+       "E : total.cpp : 270 : \nFile: tmorvelan2d.isd, line 1: the file ends without the block of VirtualRiverBasin "
+       "vrb 0.\n" +
+           system,
+       ""},
+  };
+  for (const auto& c : cases) {
+    const std::size_t end = c.cut_after.empty() ? 0 : stock.find(c.cut_after) + c.cut_after.size();
+    ASSERT_LE(end, stock.size()) << c.name;
+    Case run = Restart(stock.substr(0, end), c.name);
+    for (const char* f : {"tmorvelan2d.out", "all_rain.dat", "tmorvelan2d.tst", "tmorvelan2d.tsd"})
+      run.file(f, Earlier(f));
+    std::map<std::string, std::string> before;
+    run.setup([&](const Folder& f) { before = Contents(f); });
+    Folder d;
+    Check(d, run.status(1).out("\ttotal area: 40000(m2)\n" + c.out).err(kLoaded + c.err));
+    EXPECT_EQ(Contents(d), before) << c.name;
+  }
+}
+
+// A stock file with CRLF line ends is read as the one with LF: the run
+// gives the same console and the same files.
+TEST(Tmorvelan2dStock, CrlfLineEndsAreReadAsLf) {
+  const std::string stock = StockText(StockItems{});
+  std::string crlf;
+  for (char ch : stock) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  Folder lf, dos;
+  const Result a = cli::run(cli::tmorvelan2d, lf, Restart(stock));
+  ASSERT_EQ(a.status, 0) << a.err;
+  Check(dos, Restart(crlf).status(0).out(a.out).err(a.err));
+  std::map<std::string, std::string> files = Contents(lf), crlfFiles = Contents(dos);
+  files.erase("tmorvelan2d.isd");
+  crlfFiles.erase("tmorvelan2d.isd");
+  EXPECT_EQ(crlfFiles, files);
+  EXPECT_EQ(TimesOf(dos, "tmorvelan2d.out"), (std::vector<long>{600, 900, 1200}));
+}
+
+// A stock file that exists but cannot be opened (a folder; a file without
+// read permission, which does not bind root) is refused as the other data
+// files are, with status 3; only a missing one means no stock.
+TEST(Tmorvelan2dStock, ThatCannotBeOpenedIsRefused) {
+  qtest::Qavlensdir none(nullptr);
+  const std::string refused =
+      kLoaded + "E : total.cpp : 168 : Cannot open file 'tmorvelan2d.isd' (mode \"r\").\n    VirtualRiverBasin vrb 0\n";
+  Folder d;
+  Check(d, Restart("")
+               .setup([](const Folder& f) {
+                 std::remove(f.file("tmorvelan2d.isd").c_str());
+                 f.subfolder("tmorvelan2d.isd");
+               })
+               .status(3)
+               .err(refused)
+               .writes("tmorvelan2d.out", cli::absent()));
+  if (geteuid() != 0) {
+    Folder e;
+    Check(e, Restart(StockText(StockItems{}))
+                 .setup([](const Folder& f) { chmod(f.file("tmorvelan2d.isd").c_str(), 0); })
+                 .status(3)
+                 .err(refused)
+                 .writes("tmorvelan2d.out", cli::absent()));
+  }
+}
+
+// The rain the stock gives back is that of the rain file's records at the
+// end of the run that wrote it. A file corrected since in a record the
+// stock holds makes it refused, naming the time and the line, with no file
+// changed; without the stock the run takes the file's rain.
+TEST(Tmorvelan2dStock, RainCorrectedSinceTheStockWasWrittenIsRefused) {
+  qtest::Qavlensdir none(nullptr);
+  const std::string rain = Rain({{0, 6}, {600, 12}, {1200, 6}, {1800, 0}});
+  Folder d;
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Basin(rain).input("600\n600\nY\n")).status, 0);
+  d.copy_in(d.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
+  d.copy_in(d.file("tmorvelan2d.tsd"), "tmorvelan2d.isd");
+  const std::string corrected = Rain({{0, 6}, {600, 12}, {1200, 7}, {1800, 0}});
+  const Case again = Case("the restart").file("radarRain_4.dat", corrected).input("600\n600\nY\n");
+  const std::map<std::string, std::string> before = [&] {
+    d.write("radarRain_4.dat", corrected);
+    return Contents(d);
+  }();
+  Check(d,
+        Case(again).status(1).err(
+            kLoaded + "E : total.cpp : 380 : The send-port stock tmorvelan2d.isd does not belong to tmorvelan2d.ist: "
+                      "its rain of time 1200 is not the record of radarRain_4.dat at that time (line 8, at x cell 0, y "
+                      "row 1: 6 in the stock, 7 in the file): the file was changed after the stock was written, and "
+                      "without the stock the run takes the file's rain. Use the stock file written with the terminal "
+                      "state that became tmorvelan2d.ist, or remove tmorvelan2d.isd.\n"
+                      "    Input_file : I_file_matrix<TzDMatrix> radarRain_4.dat \n"));
+  EXPECT_EQ(Contents(d), before);
+  std::remove(d.file("tmorvelan2d.isd").c_str());
+  Check(d, Case(again).status(0).writes("all_rain.dat", "900 9.5\n1200 7\n"));
+}
+
+// A rain file with more digits than the stock keeps ("%g", six) is the
+// file the stock was written from: the restart takes the stock's rain up
+// to its end, and the file's records after it, without a word.
+TEST(Tmorvelan2dStock, RestartFromARainFileWithMoreDigitsThanTheStock) {
+  const std::string rain =
+      "0 2 2\n6 6\n6 6\n600 2 2\n12.0000001 12.0000001\n12.0000001 12.0000001\n"
+      "1200 2 2\n6.54321098 6.54321098\n6.54321098 6.54321098\n1800 2 2\n3.14159265 3.14159265\n"
+      "3.14159265 3.14159265\n";
+  Folder d;
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Basin(rain).input("600\n600\nY\n")).status, 0);
+  ASSERT_NE(d.read("tmorvelan2d.tsd").find("(6.54321)\n"), std::string::npos);
+  d.copy_in(d.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
+  d.copy_in(d.file("tmorvelan2d.tsd"), "tmorvelan2d.isd");
+  Check(d, Case("the restart")
+               .input("1200\n1200\nY\n")
+               .status(0)
+               .err(kLoaded + "File: radarRain_4.dat  newest data time : 1800\n")
+               .writes("all_rain.dat", "900 9.27161\n1200 6.54321\n1500 4.8424\n1800 3.14159\n"));
+}
+
+// A record the run has read (held for steps to come) that the file gives
+// with other values when it is read again after N: one warning names it,
+// the values read before are used, and the warning is not repeated at the
+// next read.
+TEST(Tmorvelan2dStock, RainRecordEditedDuringTheRunIsNamedOnceAndTheHeldValuesUsed) {
+  qtest::Qavlensdir none(nullptr);
+  Folder d;
+  const std::string rain = d.file("radarRain_4.dat");
+  const std::string warning =
+      "W : i_file_matrix.cpp : 180 : radarRain_4.dat, record of time 1200, line 8: the file now gives other values "
+      "than were read for this time (at x cell 0, y row 1: 30, read before: 6): the values read before are used.\n"
+      "    Input_file : I_file_matrix<TzDMatrix> radarRain_4.dat \n";
+  Result o = Check(d, Basin(Rain({{0, 6}, {600, 12}, {1200, 6}, {1800, 0}}))
+                          .setup([&](const Folder&) { cli::set_mtime(rain, 3000); })
+                          .input("600\n600\n")
+                          .step(
+                              "# Quit? [Y / N] : ",
+                              [&](const Folder&) {
+                                cli::write_file(rain, Rain({{0, 6}, {600, 12}, {1200, 30}, {1800, 0}}));
+                                cli::set_mtime(rain, 3001);
+                              },
+                              "N\n600\n600\n")
+                          .step(
+                              "# Now : current_time = 1200 : terminal_time = 1200\n# Quit? [Y / N] : ",
+                              [&](const Folder&) {
+                                cli::append_file(rain, "2400 2 2\n0 0\n0 0\n");
+                                cli::set_mtime(rain, 3002);
+                              },
+                              "N\n600\n600\nY\n")
+                          .status(0)
+                          .writes("all_rain.dat", "300 9\n600 12\n900 9\n1200 6\n1500 3\n1800 0\n"));
+  const std::size_t at = o.err.find(warning);
+  ASSERT_NE(at, std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("W : ", at + 1), std::string::npos) << o.err;
+}
+
+// Rain so large that an edge's surface flow cannot be found: the stop
+// names the edge, its rain at that step and the records it came from.
+TEST(Tmorvelan2dStock, EdgeStepThatFailsNamesItsRainAndItsRecords) {
+  Folder d;
+  Check(d, Basin(Rain({{0, 0}, {600, 1e300}}))
+               .input("600\n600\nY\n")
+               .status(cli::kAbort)
+               .err(cli::contains("E: edge 1: the surface flow iteration did not converge within 1000 iterations "))
+               .err(cli::contains("\nE: edge 1: its rain at the step to 300 s: 5e+299 mm/h, between the records of "
+                                  "times 0 and 600 of radarRain_4.dat\nedge.cpp:"))
+               .writes("tmorvelan2d.tst", cli::absent()));
+  Folder e;
+  Check(e, Basin(Rain({{0, 0}, {300, 1e300}, {600, 1e300}}))
+               .input("600\n600\nY\n")
+               .status(cli::kAbort)
+               .err(cli::contains("\nE: edge 1: its rain at the step to 600 s: 1e+300 mm/h, the record of time 600 "
+                                  "of radarRain_4.dat\nedge.cpp:")));
 }
 
 }  // namespace

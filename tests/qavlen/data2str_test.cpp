@@ -130,6 +130,91 @@ std::string items(const std::vector<char>& list) {
   return out;
 }
 
+// Items read whole, as the send-port stock needs them: each read takes its
+// item or fails naming it; the first fault stops every read after it.
+TEST(WholeItems, ReadOrRefusedNamingTheItem) {
+  struct Case {
+    std::string items;
+    std::string fault;  // empty: every read succeeds
+    int item;           // the item at fault
+    bool ended;
+  } cases[] = {
+      {item_list({"7", "2.5", "1e5", "-0.5", ".5", "5.", "a b"}), "", 0, false},
+      {item_list({"7", "2.5x"}), "'2.5x' is not a number", 1, false},
+      {item_list({"7.0", "2.5"}), "'7.0' is not a whole number", 0, false},
+      {item_list({"2147483648", "2.5"}), "'2147483648' lies outside -2147483648 .. 2147483647", 0, false},
+      {item_list({"7", "nan"}), "'nan' is not a finite number", 1, false},
+      {item_list({"7", "1e999"}), "'1e999' is not a finite number", 1, false},
+      {item_list({"7", "0x10"}), "'0x10' is not a number", 1, false},
+      {item_list({"7"}), "the block ends here", 1, true},
+  };
+  for (Case& c : cases) {
+    Whole_items items(&c.items[0]);
+    int i = 0;
+    double reals[5] = {};
+    QavlenString text;
+    const bool read = items.Read(i) && items.Read(reals[0]) && items.Read(reals[1]) && items.Read(reals[2]) &&
+                      items.Read(reals[3]) && items.Read(reals[4]) && items.Read(text);
+    EXPECT_EQ(items.Failed(), !c.fault.empty()) << c.items;
+    EXPECT_EQ(items.Fault(), c.fault) << c.items;
+    if (c.fault.empty()) {
+      EXPECT_TRUE(read);
+      EXPECT_EQ(i, 7);
+      EXPECT_EQ(reals[1], 1e5);
+      EXPECT_EQ(reals[4], 5);
+      EXPECT_STREQ(text.c_str(), "a b");
+      EXPECT_EQ(items.Left(), 0);
+      continue;
+    }
+    EXPECT_FALSE(read) << c.items;
+    EXPECT_EQ(items.Fault_item(), c.item) << c.items;
+    EXPECT_EQ(items.Ended(), c.ended) << c.items;
+    // Nothing is read after a fault.
+    int after = 3;
+    EXPECT_FALSE(items.Read(after));
+    EXPECT_EQ(after, 3);
+    EXPECT_EQ(items.Fault_item(), c.item);
+  }
+}
+
+// A count or a size is refused before anything is made of it when the
+// items after it cannot hold what it counts.
+TEST(WholeItems, CountsAndSizesWithinTheItemsAfterThem) {
+  struct Case {
+    std::string items;
+    bool size;  // rows and columns, else a count of things of two items
+    std::string fault;
+    bool ended;
+  } cases[] = {
+      {item_list({"2", "1", "2", "3", "4"}), false, "", false},
+      {item_list({"3", "1", "2", "3", "4"}), false, "the count 3 is more than the 4 items after it hold", true},
+      {item_list({"-1"}), false, "the count -1 is negative", false},
+      {item_list({"2147483647", "1"}), false, "the count 2147483647 is more than the 1 items after it hold", true},
+      {item_list({"2", "2", "1", "2", "3", "4"}), true, "", false},
+      {item_list({"2", "3", "1", "2", "3", "4"}), true,
+       "the matrix of 2 x 3 elements is more than the 4 items after "
+       "it hold",
+       true},
+      {item_list({"0", "3"}), true, "the matrix of 0 x 3 elements: its rows and columns must be above 0", false},
+      {item_list({"65536", "65536", "1"}), true,
+       "the matrix of 65536 x 65536 elements is more than the 1 items "
+       "after it hold",
+       true},
+  };
+  for (Case& c : cases) {
+    Whole_items items(&c.items[0]);
+    int a = -7, b = -7;
+    const bool read = c.size ? items.Read_size(a, b) : items.Read_count(a, 2);
+    EXPECT_EQ(read, c.fault.empty()) << c.items;
+    EXPECT_EQ(items.Fault(), c.fault) << c.items;
+    EXPECT_EQ(items.Ended(), c.ended) << c.items;
+    if (!read) {
+      EXPECT_EQ(items.Fault_item(), 0) << c.items;
+      EXPECT_EQ(a, -7) << c.items;
+    }
+  }
+}
+
 TEST(Data2str, ItemListOfAnInputLine) {
   struct Case {
     const char* line;

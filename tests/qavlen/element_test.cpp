@@ -8,6 +8,7 @@
 #include <string>
 
 #include "element_testing.h"
+#include "files_testing.h"
 #include "qoption.h"
 
 namespace {
@@ -1078,14 +1079,25 @@ TEST_F(ElementTest, RestoreRefusesABlockThatDoesNotFitThePorts) {
   struct Case {
     const char* what;
     std::string items;
+    int position;
+    std::string message;
   };
   // clang-format off
   const std::vector<Case> cases = {
-      {"wrong index", std::string("1\0" "0\0" "0\0" "0\0" "\0", 9)},
-      {"second port's index missing", std::string("0\0" "1\0" "10\0" "1\0" "\0", 11)},
-      {"fewer packs than announced", std::string("0\0" "3\0" "10\0" "1\0" "20\0" "2\0" "\0", 16)},
-      {"empty block", std::string("\0", 1)},
-      {"index not a number", std::string("x\0" "0\0" "\0", 5)},
+      {"wrong index", std::string("1\0" "0\0" "0\0" "0\0" "\0", 9), 586, "send port 0 (a): the block gives the number 1."},
+      {"second port's index missing", std::string("0\0" "1\0" "10\0" "1\0" "\0", 11), 586,
+       "send port 1 (b): the block ends here."},
+      {"fewer packs than announced", std::string("0\0" "3\0" "10\0" "1\0" "20\0" "2\0" "\0", 16), 586,
+       "send port 0 (a): the count 3 is more than the 4 items after it hold."},
+      {"empty block", std::string("\0", 1), 586, "send port 0 (a): the block ends here."},
+      {"items after the last port", std::string("0\0" "0\0" "1\0" "0\0" "9\0" "\0", 12), 586,
+       "the block goes on after the packs of the last send port."},
+      {"index not a number", std::string("x\0" "0\0" "\0", 5), 595, "send port 0 (a): 'x' is not a whole number."},
+      {"negative count", std::string("0\0" "-1\0" "\0", 6), 595, "send port 0 (a): the count -1 is negative."},
+      {"value not finite", std::string("0\0" "1\0" "10\0" "nan\0" "1\0" "0\0" "\0", 17), 595,
+       "send port 0 (a), pack 1 of 1: 'nan' is not a finite number."},
+      {"packs out of order", std::string("0\0" "2\0" "20\0" "1\0" "10\0" "2\0" "1\0" "0\0" "\0", 20), 595,
+       "send port 0 (a), pack 2 of 2: its time is not later than that of the pack before it."},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -1095,7 +1107,9 @@ TEST_F(ElementTest, RestoreRefusesABlockThatDoesNotFitThePorts) {
           Two_ports t;
           t.restore(c.items.data(), static_cast<int>(c.items.size()));
         },
-        testing::ExitedWithCode(1), "^E : element.cpp : 586 : \n    Stepper e 0\n        owner > Sub_system r 0\n$");
+        testing::ExitedWithCode(1),
+        "^E : element.cpp : " + std::to_string(c.position) + " : " + ftest::escaped(c.message) +
+            "\n    Stepper e 0\n        owner > Sub_system r 0\n$");
   }
 }
 

@@ -102,6 +102,56 @@ TEST(MakeDataString, BlocksDeliverTheirItems) {
   }
 }
 
+// A CRLF line end is read as its LF, in an item and between items; a
+// carriage return alone is an ordinary character of an item.
+TEST(MakeDataString, CrlfLineEndsAreReadAsLf) {
+  const std::string end(1, '\0');
+  struct Case {
+    const char* input;
+    std::string items;
+  } cases[] = {
+      {"(\r\n(0) # number\r\n(2)\r\n\r\n(1e5)\r\n)", nul("0") + nul("2") + nul("1e5") + end},
+      {"(a\r\nb)", nul("a\nb")},
+      {"(a\\\r\nb)", nul("ab")},  // a continued line
+      {"((1)\\\r\n(2))", nul("1") + nul("2") + end},
+      {"(a\rb)", nul("a\rb")},
+  };
+  for (const Case& k : cases) {
+    Block_result r = read_block(std::string(k.input) + " rest");
+    EXPECT_EQ(r.ok, 1) << k.input;
+    EXPECT_EQ(r.data, k.items) << k.input;
+    EXPECT_EQ(r.rest, " rest") << k.input;
+  }
+}
+
+// Where an item of a block begins, for the line of a report about it: the
+// block read again from its opening bracket.
+TEST(DataItemOffset, WhereEachItemBegins) {
+  const std::string text = "x y 0 (\n(0) # port\r\n(2)\n\n(10)\n(a\\\nb)\n)\n";
+  // Items 0 to 3 and the end item, at the closing bracket of the block.
+  const int lines[] = {2, 3, 5, 6, 8};
+  for (int item = 0; item <= 5; ++item) {
+    Text_stream in(text);
+    std::fseek(in.get(), 6, SEEK_SET);
+    int c = std::getc(in.get());
+    ASSERT_EQ(c, '(');
+    const off_t at = Data_item_offset(in.get(), c, item, '(', ')', '#', '\\');
+    if (item == 5) {
+      EXPECT_EQ(at, -1);  // no such item
+      continue;
+    }
+    ASSERT_GE(at, 0) << item;
+    EXPECT_EQ(Get_line_number_at(in.get(), at), lines[item]) << item;
+    EXPECT_EQ(text[static_cast<std::size_t>(at) - 1], item == 4 ? '\n' : '(') << item;
+  }
+  // A single item begins after the opening bracket.
+  Text_stream one("(\n\n abc)");
+  int c = std::getc(one.get());
+  const off_t at = Data_item_offset(one.get(), c, 0, '(', ')', '#', '\\');
+  EXPECT_EQ(at, 1);
+  EXPECT_EQ(Get_line_number_at(one.get(), 4), 3);
+}
+
 TEST(MakeDataString, MalformedBlocksAreRefusedWithTheirLine) {
   struct Case {
     const char* input;
@@ -255,7 +305,8 @@ TEST(GetString, ReadsOneWord) {
       {"ab\\cd e", 1, "ab\\cd", ' ', "e"},  // an ordinary backslash
       {"ab\\", 1, "ab\\", EOF, ""},        {"ab\\\\\ncd", 1, "ab\\cd", EOF, ""},
       {"\\\n x", 1, "", ' ', "x"},  // an empty word
-      {"x\r\ny", 1, "x\r", '\n', "y"},     {"Element(", 1, "Element(", EOF, ""},
+      {"x\r\ny", 1, "x", '\n', "y"},       {"Element(", 1, "Element(", EOF, ""},
+      {"x\ry z", 1, "x\ry", ' ', "z"},  // a carriage return alone is part of the word
       {"   \n ", 0, nullptr, EOF, ""},     {"", 0, nullptr, EOF, ""},
   };
   for (const Case& k : cases) {

@@ -25,6 +25,10 @@ struct Port_type<Greedy> {
 void data2file(const Greedy&, FILE*) {}
 void data2ofile(const Greedy&, FILE*) {}
 void dstr2data(char*&, Greedy&) { Memory_site::Out_of_memory(); }
+bool dstr2data(Whole_items&, Greedy&) {
+  Memory_site::Out_of_memory();
+  return false;
+}
 
 namespace {
 

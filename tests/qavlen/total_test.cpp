@@ -3,6 +3,7 @@
 // port) runs in a child process with scripted answers on its standard input.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -1350,6 +1351,10 @@ TEST(TotalSystemStock, CheckOfTheBrackets) {
       {"x y 0 ()\n}\n", 120, 2},
       {"{\nx y 0 ()\n", 143, 3},
       {"x y 0 (\n(1)\n", 148, 3},
+      {"x y 0 (\r\n(1)\r\n)\r\n", 0, 0},  // CRLF line ends
+      {"# a\rb\nx y 0 ()\n", 152, 1},     // a carriage return alone, in a comment too
+      {"x y 0 (\n(1)\r)\n", 152, 2},
+      {"x y 0 ()\r", 152, 1},
   };
   for (const Case& k : cases) {
     FILE* fp = std::tmpfile();
@@ -1372,55 +1377,142 @@ TEST(TotalSystemStock, CheckOfTheBrackets) {
   }
 }
 
-// Grammar errors stop the reading with "TROUBLE: " on the standard output;
-// what was delivered before stays delivered.
-TEST(TotalSystemStock, GrammarErrorsStopTheReading) {
+// A stock file cut short at any point is refused with status 1, nothing of
+// it kept; only the last line end may be missing. With CRLF line ends it
+// gives the ports what it gives with LF.
+TEST(TotalSystemStock, StockCutShortAnywhereIsRefused) {
+  qtest::Qavlensdir none(nullptr);
+  const std::string tsd =
+      "# Send_port data of sys \n# current_time = 120 \n# \n"
+      "Total_system sys 0 (\n(0) # send_ports number\n(9) # number_of_data_packs\n" +
+      stock_block(120, 200, 10, 10) +
+      ")\n{\nDoubler doubler 0 (\n(0) # send_ports number\n(1) # number_of_data_packs\n\n(120)\n(24)\n)\n}\n";
+  cli::Folder dir;
+  auto read_back = [&](const std::string& text) {
+    write_file(dir.file("t.isd"), text);
+    return ftest::run(
+        [] {
+          Basin b(10);
+          build(b);
+          if (b.Read_send_port_file("t.isd") != 1) return 2;
+          b.Write_send_port_stock("again.tsd");
+          return 0;
+        },
+        dir.path());
+  };
+  for (std::size_t cut = 0; cut + 1 < tsd.size(); ++cut) {
+    const cli::Result o = read_back(tsd.substr(0, cut));
+    EXPECT_EQ(o.status, 1) << "cut at " << cut << ": " << o.err;
+    EXPECT_NE(o.err.find("\nFile: t.isd, line "), std::string::npos) << "cut at " << cut << ": " << o.err;
+  }
+  EXPECT_EQ(read_back(tsd.substr(0, tsd.size() - 1)).status, 0);
+  std::string crlf;
+  for (char ch : tsd) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  const cli::Result o = read_back(crlf);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  std::string again = tsd;
+  again.replace(again.find("120"), 3, "0");  // the system's time, not set here
+  EXPECT_EQ(read_file(dir.file("again.tsd")), again);
+}
+
+// A data file is read whole or refused: a grammar error stops the program
+// with status 1, its report naming the file and the line, "TROUBLE: " on
+// the standard output. A stock file holds one block for each element with
+// send ports: the system's own (its input file port) and the doubler's.
+TEST(TotalSystemStock, GrammarErrorsStopTheProgramNamingTheLine) {
   qtest::Qavlensdir none(nullptr);
   const std::string sys = "    Total_system sys 0\n";
+  const std::string own = "Total_system sys 0 (\n(0)\n(0)\n)\n";
   const std::string good = "Doubler doubler 0 (\n(0)\n(1)\n\n(5)\n(0.5)\n)\n";
+  const std::string doubler = "    Doubler doubler 0\n        owner > Total_system sys 0\n";
   struct Case {
     std::string text;
     std::string err;
-    int restored;  // packs the doubler holds afterwards
+    int restored;  // packs the doubler holds afterwards; -1: stopped with status 1
     Total_system::DataFileContent kind = Total_system::SDPDATA;
   } cases[] = {
       // A parameter-kind file: the blocks are delivered and released. The
       // comment inside the single item hides its closing bracket from the
       // check, not from the reader.
-      {good + "Doubler doubler 0 (a # )\n)\n", "E : total.cpp : 232 : \n" + sys, 0, Total_system::PARSET},
-      {good + "Total_system sys 0{\n}\n", "E : total.cpp : 201 : \n" + sys, 1},
-      {good + "Doubler doubler 0 ((1) x (2))\n", "\tAt f.isd : 8\nE : total.cpp : 209 : \n" + sys, 1},
-      {good + "Total_system", "E : total.cpp : 239 : \n" + sys, 1},
-      {good + "Total_system (x)\n", "E : total.cpp : 245 : \n" + sys, 1},
-      {good + "Doubler nobody 0 (x)\n",
-       "E : sub.cpp : 244 : \n\tAsked > 'Doubler' : 'nobody' : 0 :\n" + sys + "E : total.cpp : 258 : \n" + sys, 1},
-      {"{\n" + good + "Total_system sys 0}\n", "E : total.cpp : 266 : \n" + sys, 1},
+      {good + "Doubler doubler 0 (a # )\n)\n",
+       "E : total.cpp : 232 : \nFile: f.isd, line 9: a ')' stands where a header or a block should begin.\n" + sys, -1,
+       Total_system::PARSET},
+      {good + "Total_system sys 0{\n}\n", "E : total.cpp : 201 : \nFile: f.isd, line 9: a '}' closes no '{'.\n" + sys,
+       -1},
+      {good + "Doubler doubler 0 ((1) x (2))\n",
+       "\tAt f.isd : 8\nE : total.cpp : 209 : \nFile: f.isd, line 8: the data block that begins here cannot be "
+       "read.\n" +
+           sys,
+       -1},
+      {good + "Total_system",
+       "E : total.cpp : 239 : \nFile: f.isd, line 8: the header 'Total_system' has fewer than two "
+       "words.\n" +
+           sys,
+       -1},
+      {good + "Total_system (x)\n",
+       "E : total.cpp : 245 : \nFile: f.isd, line 8: the header of 'Total_system' has no name.\n" + sys, -1},
+      {good + "\n# a comment\nDoubler nobody 0 (x)\n",
+       "E : sub.cpp : 244 : \n\tAsked > 'Doubler' : 'nobody' : 0 :\n" + sys +
+           "E : total.cpp : 258 : \nFile: f.isd, line 10: the header 'Doubler' 'nobody' 0 names no element of "
+           "Total_system sys 0.\n" +
+           sys,
+       -1},
+      {"{\n" + good + "Total_system sys 0}\n",
+       "E : total.cpp : 266 : \nFile: f.isd, line 9: the file ends inside braces: a '}' is missing.\n" + sys, -1},
+      // A block that does not fit its element, at the line of the item.
+      {own + "{\nDoubler doubler 0 (\n(0)\n(1)\n\n(5)\n(1e)\n)\n}\n",
+       "E : element.cpp : 595 : \nFile: f.isd, line 11: send port 0 (sp), pack 1 of 1: '1e' is not a number.\n" +
+           doubler,
+       -1},
+      {own + "{\nDoubler doubler 0 (\n(0)\n(2)\n\n(5)\n(0.5)\n)\n}\n",
+       "E : element.cpp : 586 : \nFile: f.isd, line 8: send port 0 (sp): the count 2 is more than the 2 items after it "
+       "hold.\n" +
+           doubler,
+       -1},
+      // Every element with send ports has one block.
+      {own + "{\n" + good + good + "}\n",
+       "E : total.cpp : 278 : \nFile: f.isd, line 13: a second block of Doubler doubler 0.\n" + doubler, -1},
+      {good,
+       "E : total.cpp : 270 : \nFile: f.isd, line 7: the file ends without the block of Total_system sys 0.\n" + sys,
+       -1},
+      {"# only comments\n",
+       "E : total.cpp : 270 : \nFile: f.isd, line 1: the file ends without the block of Total_system sys 0.\n" + sys,
+       -1},
+      {own,
+       "E : total.cpp : 270 : \nFile: f.isd, line 4: the file ends without the block of Doubler doubler 0.\n" + doubler,
+       -1},
       // A two-word header takes number 0 and keeps its block.
-      {"Doubler doubler\n(\n(0)\n(1)\n\n(5)\n(0.5)\n)\n", "", 1},
-      {"# only comments\n", "", 0},
+      {own + "{\nDoubler doubler\n(\n(0)\n(1)\n\n(5)\n(0.5)\n)\n}\n", "", 1},
+      {"# only comments\n", "", 0, Total_system::PARSET},
       // An escaped bracket of an item is data, for the check as for the reader.
       {"Doubler doubler 0 (a\\) b)\n", "", 0, Total_system::PARSET},
   };
   for (const Case& k : cases) {
     cli::Folder dir;
     write_file(dir.file("f.isd"), k.text);
-    Basin b(10);
-    build(b);
-    int r = -1;
-    testing::internal::CaptureStdout();
-    std::string err = qtest::stderr_of([&] { r = b.Deliver_data_string(dir.file("f.isd").c_str(), k.kind); });
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string at = dir.file("f.isd");
-    for (std::size_t p; (p = err.find(at)) != std::string::npos;) err.replace(p, at.size(), "f.isd");
-    EXPECT_EQ(err, k.err) << k.text;
-    EXPECT_EQ(out, k.err.empty() ? "" : "TROUBLE: ") << k.text;
-    EXPECT_EQ(r, k.err.empty() ? 1 : 0) << k.text;
-    b.el.sp.Set_data_pack_array();
-    EXPECT_EQ(b.el.sp.Number_of_data_packs(), k.restored) << k.text;
+    cli::Result o = ftest::run(
+        [&] {
+          Basin b(10);
+          build(b);
+          if (b.Deliver_data_string("f.isd", k.kind) != 1) return 2;
+          b.el.sp.Set_data_pack_array();
+          return 10 + b.el.sp.Number_of_data_packs();
+        },
+        dir.path());
+    EXPECT_EQ(o.err, k.err) << k.text;
+    // The grammar errors, total 194 to 266.
+    const bool grammar =
+        k.err.find("E : total.cpp : 2") != std::string::npos && k.err.find(": 27") == std::string::npos;
+    EXPECT_EQ(o.out, grammar ? "TROUBLE: " : "") << k.text;
+    EXPECT_EQ(o.status, k.restored < 0 ? 1 : 10 + k.restored) << k.text;
   }
 }
 
-TEST(TotalSystemStock, MissingFiles) {
+// Only a stock file that does not exist means no stock; one that cannot be
+// opened, as another data file, stops the program with status 3; one whose
+// brackets do not balance, or that has CR line ends, with status 1.
+TEST(TotalSystemStock, MissingUnreadableAndUnbalancedFiles) {
   cli::Folder dir;
   qtest::Qavlensdir none(nullptr);
   Basin b(10);
@@ -1429,23 +1521,56 @@ TEST(TotalSystemStock, MissingFiles) {
   std::string err = qtest::stderr_of([&] { r = b.Read_send_port_file(dir.file("none.isd").c_str()); });
   EXPECT_EQ(err, "");  // the stock file is optional
   EXPECT_EQ(r, 0);
-  cli::Result o = ftest::run(
-      [] {
-        Basin c(10);
-        build(c);
-        c.Deliver_data_string("none.dat", Total_system::PARSET);
-        return 0;
-      },
-      dir.path());
-  EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(o.err, "E : total.cpp : 168 : Cannot open file 'none.dat' (mode \"r\").\n    Total_system sys 0\n");
-  // A file that fails the check is reported and not read.
-  write_file(dir.file("bad.isd"), "Doubler doubler 0 (\n");
-  err = qtest::stderr_of([&] { r = b.Read_send_port_file(dir.file("bad.isd").c_str()); });
+  err = qtest::stderr_of([&] { r = b.Read_send_port_file(dir.file("no/such/folder.isd").c_str()); });
+  EXPECT_EQ(err, "");
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(err, "E : total.cpp : 148 : \n\tAt " + dir.file("bad.isd") +
-                     " 2 \n    Total_system sys 0\n"
-                     "E : total.cpp : 174 : \n    Total_system sys 0\n");
+  auto deliver = [&](const char* path, Total_system::DataFileContent kind) {
+    return ftest::run(
+        [path, kind] {
+          Basin c(10);
+          build(c);
+          c.Deliver_data_string(path, kind);
+          return 0;
+        },
+        dir.path());
+  };
+  auto cannot_open = [](const std::string& path) {
+    return "E : total.cpp : 168 : Cannot open file '" + path + "' (mode \"r\").\n    Total_system sys 0\n";
+  };
+  cli::Result o = deliver("none.dat", Total_system::PARSET);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, cannot_open("none.dat"));
+  dir.subfolder("folder.isd");
+  o = deliver("folder.isd", Total_system::SDPDATA);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, cannot_open("folder.isd"));
+  if (geteuid() != 0) {  // permissions do not bind root
+    write_file(dir.file("locked.isd"), "# a stock\n");
+    ASSERT_EQ(chmod(dir.file("locked.isd").c_str(), 0), 0);
+    o = deliver("locked.isd", Total_system::SDPDATA);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, cannot_open("locked.isd"));
+  }
+  // A file that fails the check is reported and not read.
+  const struct {
+    const char* name;
+    const char* text;
+    std::string err;
+  } unbalanced[] = {
+      {"bad.isd", "Total_system sys 0 (\n(0)\n(0)\n)\nDoubler doubler 0 (\n(0)\n(1)\n",
+       "E : total.cpp : 148 : \n\tAt bad.isd 8 \n    Total_system sys 0\n"
+       "E : total.cpp : 174 : \nFile: bad.isd, line 5: the '(' there is never closed: the file may be cut short.\n"},
+      {"cr.isd", "# Send_port data of sys \r# \rTotal_system sys 0 (\r(0)\r(0)\r)\r",
+       "E : total.cpp : 152 : \n\tAt cr.isd 1 \n    Total_system sys 0\n"
+       "E : total.cpp : 174 : \nFile: cr.isd, line 1: a carriage return without a line feed after it: the file "
+       "has CR line ends (convert them to LF).\n"},
+  };
+  for (const auto& u : unbalanced) {
+    write_file(dir.file(u.name), u.text);
+    o = deliver(u.name, Total_system::SDPDATA);
+    EXPECT_EQ(o.status, 1) << u.name;
+    EXPECT_EQ(o.err, u.err + "    Total_system sys 0\n") << u.name;
+  }
 }
 
 }  // namespace

@@ -86,6 +86,31 @@ TEST(Vary, ReadingForm) {
   EXPECT_STREQ(cursor, "1");
 }
 
+// Read whole: the array's and the matrix's elements are every item they
+// count, each read whole; the read stops at the first item that cannot be.
+TEST(WholeItems, ArraysAndMatricesReadWhole) {
+  std::string list = item_list({"2", "1.5", "-4", "2", "3", "1", "2", "3", "4", "5", "6"});
+  Whole_items items(&list[0]);
+  Vary<double> v;
+  TzMatrix<int> m;
+  ASSERT_TRUE(dstr2data(items, v));
+  ASSERT_EQ(v.Size(), 2);
+  EXPECT_EQ(v.Value(1), -4);
+  ASSERT_TRUE(dstr2data(items, m));
+  ASSERT_EQ(m.GetRows(), 2u);
+  ASSERT_EQ(m.GetCols(), 3u);
+  EXPECT_EQ(m.Elem(1, 0), 2);  // column by column
+  EXPECT_EQ(m.Elem(0, 2), 5);
+  EXPECT_EQ(items.Left(), 0);
+
+  std::string bad = item_list({"2", "2", "1", "2", "x", "4"});
+  Whole_items again(&bad[0]);
+  TzMatrix<double> d;
+  EXPECT_FALSE(dstr2data(again, d));
+  EXPECT_EQ(again.Fault(), "'x' is not a number");
+  EXPECT_EQ(again.Fault_item(), 4);
+}
+
 TEST(VaryDeathTest, NegativeCountStops) {
   EXPECT_DEATH(
       {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -46,6 +49,62 @@ TEST(ReadNumbers, AsFromChars) {
     }
     EXPECT_EQ(std::signbit(gotReal), std::signbit(wantReal)) << s;
   }
+}
+
+// A whole item is a number when the C library reads it as a decimal number
+// from its first character to its last: strtol for an integer of 32 bits,
+// strtod (strtof) for a real, whose value it gives; no hexadecimal form,
+// no blank around it.
+TEST(WholeNumbers, AsTheCLibraryReadsThemFromTheFirstCharacterToTheLast) {
+  for (const std::string& s : kTexts) {
+    const bool c_whole_real = [&] {
+      char* end = nullptr;
+      std::strtod(s.c_str(), &end);
+      return !s.empty() && end == s.c_str() + s.size();
+    }();
+    const bool decimal = s.find_first_of(" xX") == std::string::npos;
+    double real = 0.25;
+    const tz::Whole w = tz::ReadWholeReal(s, real);
+    EXPECT_EQ(w == tz::Whole::kNumber || w == tz::Whole::kNotFinite, c_whole_real && decimal) << s;
+    if (c_whole_real && decimal) {
+      const double want = std::strtod(s.c_str(), nullptr);
+      if (!std::isnan(want)) {
+        EXPECT_EQ(real, want) << s;
+      }
+      EXPECT_EQ(w == tz::Whole::kNotFinite, !std::isfinite(want)) << s;
+      float f = 0;
+      const tz::Whole wf = tz::ReadWholeReal(s, f);
+      EXPECT_TRUE(wf == tz::Whole::kNumber || wf == tz::Whole::kNotFinite) << s;
+      const float wantFloat = std::strtof(s.c_str(), nullptr);
+      if (!std::isnan(wantFloat)) {
+        EXPECT_EQ(f, wantFloat) << s;
+      }
+    } else {
+      EXPECT_EQ(real, 0.25) << s;
+    }
+
+    Long v = 12345;
+    const tz::Whole got = tz::ReadWholeInteger(s, v);
+    char* end = nullptr;
+    const long long x = std::strtoll(s.c_str(), &end, 10);
+    const bool c_whole_integer = !s.empty() && end == s.c_str() + s.size() && s[0] != ' ';
+    if (!c_whole_integer) {
+      EXPECT_NE(got, tz::Whole::kNumber) << s;
+      EXPECT_NE(got, tz::Whole::kOutOfRange) << s;
+    } else if (x < INT32_MIN || x > INT32_MAX || s.size() > 19) {
+      EXPECT_EQ(got, tz::Whole::kOutOfRange) << s;
+    } else {
+      EXPECT_EQ(got, tz::Whole::kNumber) << s;
+      EXPECT_EQ(v, x) << s;
+    }
+  }
+  // Items with blanks around them are not wholly numbers either.
+  for (const char* item : {" 5", "5 ", ""}) {
+    double v = 0;
+    EXPECT_NE(tz::ReadWholeReal(item, v), tz::Whole::kNumber) << item;
+  }
+  float f = 0;
+  EXPECT_EQ(tz::ReadWholeReal("1e39", f), tz::Whole::kNotFinite);  // beyond the floats
 }
 
 // Short decimals of every length and place of the point, as they stand in
