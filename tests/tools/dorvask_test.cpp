@@ -20,6 +20,7 @@
 #include "cli/cli.h"
 #include "cli/series.h"
 #include "dorvask/dorvask.h"
+#include "tool_runs.h"
 #include "tool_texts.h"
 #include "tzbintree.h"
 #include "tzdefs.h"
@@ -597,6 +598,26 @@ TEST_F(Dorvask, MemoryExhaustedIsReportedWithWhatWasBeingDone) {
               .status(1)
               .writes("out.dat", "an earlier output\n")
               .leaves({"in.dat", "out.dat"}));
+}
+
+// Every limit of the address space from below what loading dorvask needs
+// to one it works under, in steps of 32 kB: memory runs out while dorvask
+// starts, creates the output, reads the records and builds the lists, and
+// at each limit it is reported (no abort, which a failed allocation before
+// the report was set up once gave); the earlier output stays and no
+// temporary file is left.
+TEST_F(Dorvask, EveryLimitOfTheAddressSpaceGivesTheReportOrAResult) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not work under AddressSanitizer";
+#endif
+  std::string basin;
+  for (int k = 1; k <= 3000; ++k)
+    basin +=
+        std::to_string(k) + " " + std::to_string(k + 1) + " 0 0 0 " + std::to_string(k) + " 0 0 0 1 100 0.05 5000\n";
+  toolruns::sweep_address_space(
+      cli::dorvask, dir_, on("3000 edges", v4Header(3000, 0, 0, "3000") + basin).file("out.dat", "old\n"),
+      Case().writes("out.dat", "old\n").leaves({"in.dat", "out.dat"}),
+      "Error occured in file: dorvask.cpp, at line: 47\nmemory ran out while [^\n]*\\.\n", 2 << 20, 64 << 20, 32 << 10);
 }
 
 // The neighbour lists as the search trees give them: the values (edge,

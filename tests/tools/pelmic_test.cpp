@@ -624,6 +624,27 @@ TEST_F(Pelmic, MemoryExhaustedIsReportedWithWhatWasBeingDone) {
                      .leaves({"n.dat", "e.dat", "o.dat"}));
 }
 
+// Every limit of the address space from below what loading pelmic needs
+// to one it works under, in steps of 32 kB: memory runs out while pelmic
+// starts, reads the names, creates the output, reads and indexes the
+// files, and at each limit it is reported (no abort, which a failed
+// allocation before the report was set up once gave); the earlier output
+// stays and no copy or temporary file is left.
+TEST_F(Pelmic, EveryLimitOfTheAddressSpaceGivesTheReportOrAResult) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not work under AddressSanitizer";
+#endif
+  std::string edges = edge_file(""), nodes = "[Data Format Name]\nnode format V.0\n[Data]\n";
+  for (int k = 1; k <= 3000; ++k) edges += std::to_string(k) + " " + std::to_string(k + 1) + " 1 1 100 5000 # a\n";
+  for (int k = 1; k <= 3001; ++k) nodes += std::to_string(k) + " 0 " + std::to_string(k) + " 0 5\n";
+  const std::set<std::string> names = {"n.dat", "e.dat", "o.dat"};
+  toolruns::sweep_address_space(
+      cli::pelmic, dir_, copies_.in(on("3000 edges", nodes, edges).file("o.dat", "old\n")),
+      Case().out(cli::lacks("pelmic has normally worked.")).writes("o.dat", "old\n").leaves(names),
+      kError + "47\nmemory ran out while [^\n]*\\.\n", 2 << 20, 64 << 20, 32 << 10);
+  EXPECT_TRUE(copies_.empty());
+}
+
 // A comment at the end of a file without a line end breaks an invariant of
 // the comment-stripping stream. An apostrophe in the prose of a comment
 // block opens a quoted stretch that the end of the file leaves open. The
