@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,15 +70,18 @@ const Item kItems[] = {
 // What a field holds: integers (kAnyInteger: both ends of the 32-bit range
 // are taken; kUpToMax: -2147483648 is refused for another reason; kCount:
 // neither end is tried, the reader refuses them for what they say), reals
-// (kPositive: no value below 0 is tried).
-enum Kind { kAnyInteger, kUpToMax, kCount, kAnyReal, kPositive };
+// (kPositive: no value below 0 is tried), or the count of a neighbour list,
+// a real that must be whole, which has rows of its own.
+enum Kind { kAnyInteger, kUpToMax, kCount, kAnyReal, kPositive, kListCount };
 
 struct Field {
   const char* name;
   Kind kind;
+  const char* sound;  // the item of the sound record
 };
 
-// The readers: the fields of one record (or of the count) each reads.
+// The readers: the fields of one record, in their order; a reader of a
+// count reads it first, on the line before "[Data]".
 struct Reader {
   const char* name;
   std::vector<Field> fields;
@@ -85,72 +89,77 @@ struct Reader {
   const char* fullReal;
 };
 
+const Field kCountField = {"number of total edges", kCount, "1"};
+
+// The fields of a V.4 or V.5 record from its edge number to the lower
+// node's z.
+std::vector<Field> Ends(Kind edgeNumber) {
+  return {{"edge number", edgeNumber, "1"},       {"upper node", kAnyInteger, "1"},
+          {"x of the upper node", kAnyReal, "0"}, {"y of the upper node", kAnyReal, "0"},
+          {"z of the upper node", kAnyReal, "1"}, {"lower node", kAnyInteger, "2"},
+          {"x of the lower node", kAnyReal, "0"}, {"y of the lower node", kAnyReal, "0"},
+          {"z of the lower node", kAnyReal, "0"}};
+}
+
+std::vector<Field> operator+(std::vector<Field> a, const std::vector<Field>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 const std::vector<Reader>& Readers() {
   static const std::vector<Reader> readers = {
       {"pelmic node file",
-       {{"node number", kAnyInteger},
-        {"attribute", kAnyInteger},
-        {"x", kAnyReal},
-        {"y", kAnyReal},
-        {"z", kAnyReal},
-        {"area", kAnyReal}},
+       {{"node number", kAnyInteger, "3"},
+        {"attribute", kAnyInteger, "1"},
+        {"x", kAnyReal, "7"},
+        {"y", kAnyReal, "8"},
+        {"z", kAnyReal, "9"},
+        {"area", kAnyReal, "2500"}},
        "node number",
        "x"},
       {"pelmic edge file",
-       {{"edge number", kAnyInteger},
-        {"upper node", kAnyInteger},
-        {"lower node", kAnyInteger},
-        {"attribute", kAnyInteger},
-        {"length", kPositive},
-        {"area", kPositive}},
+       {{"edge number", kAnyInteger, "1"},
+        {"upper node", kAnyInteger, "1"},
+        {"lower node", kAnyInteger, "2"},
+        {"attribute", kAnyInteger, "1"},
+        {"length", kPositive, "100"},
+        {"area", kPositive, "5000"}},
        "upper node",
        "length"},
       {"dorvask",
-       {{"number of total edges", kCount},
-        {"edge number", kUpToMax},
-        {"upper node", kAnyInteger},
-        {"x of the upper node", kAnyReal},
-        {"y of the upper node", kAnyReal},
-        {"z of the upper node", kAnyReal},
-        {"lower node", kAnyInteger},
-        {"x of the lower node", kAnyReal},
-        {"y of the lower node", kAnyReal},
-        {"z of the lower node", kAnyReal},
-        {"attribute", kCount},
-        {"length", kAnyReal},
-        {"gradient", kAnyReal},
-        {"area", kAnyReal}},
-       "upper node",
-       "z of the lower node"},
+       std::vector<Field>{kCountField} + Ends(kUpToMax) +
+           std::vector<Field>{{"attribute", kCount, "1"},
+                              {"length", kAnyReal, "100"},
+                              {"gradient", kAnyReal, "0.05"},
+                              {"area", kAnyReal, "5000"}},
+       "upper node", "z of the lower node"},
       {"sarnolt file",
-       {{"number of total edges", kCount},
-        {"edge number", kAnyInteger},
-        {"upper node", kAnyInteger},
-        {"x of the upper node", kAnyReal},
-        {"y of the upper node", kAnyReal},
-        {"z of the upper node", kAnyReal},
-        {"lower node", kAnyInteger},
-        {"x of the lower node", kAnyReal},
-        {"y of the lower node", kAnyReal},
-        {"z of the lower node", kAnyReal},
-        {"entry of the upper list", kAnyInteger},
-        {"entry of the lower list", kAnyInteger},
-        {"attribute", kAnyInteger},
-        {"length", kAnyReal},
-        {"gradient", kAnyReal},
-        {"area", kAnyReal},
-        {"distribution rate", kAnyReal},
-        {"upper area", kAnyReal}},
-       "entry of the lower list",
-       "upper area"},
+       std::vector<Field>{kCountField} + Ends(kAnyInteger) +
+           std::vector<Field>{{"count of the upper list", kListCount, "1"},
+                              {"entry of the upper list", kAnyInteger, "5"},
+                              {"count of the lower list", kListCount, "1"},
+                              {"entry of the lower list", kAnyInteger, "-7"},
+                              {"attribute", kAnyInteger, "1"},
+                              {"length", kAnyReal, "100"},
+                              {"gradient", kAnyReal, "0.1"},
+                              {"area", kAnyReal, "5000"},
+                              {"distribution rate", kAnyReal, "1"},
+                              {"upper area", kAnyReal, "0"}},
+       "entry of the lower list", "upper area"},
       {"sarnolt prompt",
-       {{"manning coefficient (m-s)", kAnyReal},
-        {"number of spatial division (-)", kAnyInteger},
-        {"initial runoff height (mm/hour)", kAnyReal}},
+       {{"manning coefficient (m-s)", kAnyReal, "0.5"},
+        {"number of spatial division (-)", kAnyInteger, "5"},
+        {"initial runoff height (mm/hour)", kAnyReal, "0.5"}},
        "number of spatial division (-)",
        "manning coefficient (m-s)"},
   };
   return readers;
+}
+
+const Reader& ReaderNamed(const std::string& name) {
+  for (const Reader& r : Readers())
+    if (name == r.name) return r;
+  throw std::logic_error("no reader " + name);
 }
 
 // The table: every item in one integer and one real field of each reader;
@@ -161,6 +170,7 @@ std::vector<NumberRow> Rows() {
   std::vector<NumberRow> rows;
   for (const Reader& r : Readers()) {
     for (const Field& f : r.fields) {
+      if (f.kind == kListCount) continue;
       const bool integer = f.kind == kAnyInteger || f.kind == kUpToMax || f.kind == kCount;
       const bool full = f.name == std::string(integer ? r.fullInteger : r.fullReal);
       for (const Item& i : kItems) {
@@ -185,15 +195,18 @@ std::vector<NumberRow> Rows() {
   return rows;
 }
 
-// The items of a record with the item of `field` (one of `fields`, in
-// their order) replaced.
-std::string Record(std::vector<std::string> items, const std::vector<std::string>& fields, const NumberRow& row) {
-  for (std::size_t k = 0; k < fields.size(); ++k)
-    if (fields[k] == row.field) items[k] = row.item;
+// The sound record of the reader with the row's item in its field.
+std::string Record(const Reader& reader, const NumberRow& row) {
   std::string line;
-  for (const std::string& i : items) line += (line.empty() ? "" : " ") + i;
+  for (const Field& f : reader.fields) {
+    if (std::string(f.name) == kCountField.name) continue;
+    line += (line.empty() ? "" : " ") + (f.name == row.field ? row.item : std::string(f.sound));
+  }
   return line;
 }
+
+// The count of the file: the row's item in the count's field, else 1.
+std::string Count(const NumberRow& row) { return row.field == kCountField.name ? row.item : kCountField.sound; }
 
 // "line <n>: the <field> "<item>" <fault>".
 std::string Refusal(int line, const NumberRow& row) {
@@ -218,15 +231,14 @@ Case PelmicCase(const NumberRow& row) {
   std::string line, first;
   int at = 4;
   if (row.reader == "pelmic node file") {
-    line = Record({"3", "1", "7", "8", "9", "2500"}, {"node number", "attribute", "x", "y", "z", "area"}, row);
+    line = Record(ReaderNamed(row.reader), row);
     nodes += line + "\n";
     edges += "1 1 2 1 100 5000\n";
     first = "436\na node record in n.dat cannot be read: " + line;
     at = 6;
   } else {
     nodes += "2147483647 0 1 1 1\n-2147483648 0 2 2 2\n";
-    line = Record({"1", "1", "2", "1", "100", "5000"},
-                  {"edge number", "upper node", "lower node", "attribute", "length", "area"}, row);
+    line = Record(ReaderNamed(row.reader), row);
     edges += line + "\n";
     first = row.field == "edge number" ? "425\nan edge record in e.dat cannot be read: " + line
                                        : "425\nthe record of edge 1 in e.dat cannot be read: " + line;
@@ -239,12 +251,8 @@ Case PelmicCase(const NumberRow& row) {
 // dorvask: the count (line 4) or the record (line 6) of a file of one edge.
 Case DorvaskCase(const NumberRow& row) {
   const std::string e = "Error occured in file: dorvask.cpp, at line: ";
-  const std::string count = row.field == "number of total edges" ? row.item : "1";
-  const std::string line = Record(
-      {"1", "1", "0", "0", "0", "2", "0", "0", "0", "1", "100", "0.05", "5000"},
-      {"edge number", "upper node", "x of the upper node", "y of the upper node", "z of the upper node", "lower node",
-       "x of the lower node", "y of the lower node", "z of the lower node", "attribute", "length", "gradient", "area"},
-      row);
+  const std::string count = Count(row);
+  const std::string line = Record(ReaderNamed(row.reader), row);
   Case c = Case()
                .file("in.dat", "[Data Format Name]\nedge format V.4\n[Number of Total Edges]\n" + count + "\n[Data]\n" +
                                    line + "\n")
@@ -252,7 +260,7 @@ Case DorvaskCase(const NumberRow& row) {
                .args({"in.dat", "out.dat"});
   if (row.fault.empty()) return c.status(0).err("").out("trees has been built.\nedge 1 done\n");
   const std::string report =
-      row.field == "number of total edges"
+      row.field == kCountField.name
           ? e + "521\nthe number of total edges in in.dat must be a non-negative integer, not \"" + row.item + "\".\n" +
                 Refusal(4, row) + ".\n"
           : e + "560\n1th data\nthe record cannot be read in in.dat: \"" + line + "\"\n" + Refusal(6, row) + ".\n";
@@ -294,16 +302,9 @@ std::string Echoed(const std::string& item, bool integer) {
 // sarnolt on a V.5 file of one edge: the count (line 4) or the record
 // (line 6), or one answer at a prompt, which is asked again when refused.
 Case SarnoltCase(const NumberRow& row) {
-  const std::string count = row.field == "number of total edges" ? row.item : "1";
-  std::string line = "1 1 0 0 1 2 0 0 0 1 5 1 -7 1 100 0.1 5000 1 0";
-  if (row.reader == "sarnolt file")
-    line = Record(
-        {"1", "1", "0", "0", "1", "2", "0", "0", "0", "1", "5", "1", "-7", "1", "100", "0.1", "5000", "1", "0"},
-        {"edge number", "upper node", "x of the upper node", "y of the upper node", "z of the upper node", "lower node",
-         "x of the lower node", "y of the lower node", "z of the lower node", "count of the upper list",
-         "entry of the upper list", "count of the lower list", "entry of the lower list", "attribute", "length",
-         "gradient", "area", "distribution rate", "upper area"},
-        row);
+  const std::string count = Count(row);
+  // A prompt's row leaves the record sound.
+  const std::string line = Record(ReaderNamed("sarnolt file"), row);
   std::string input = "in.dat\ny\np.dat\ny\ns.dat\ny\n", console = kSarnoltNames;
   console += "\n# input values.\n# [] means recommended value. () means unit system.\n\n";
   for (const std::string& prompt : kPrompts) {
@@ -325,7 +326,7 @@ Case SarnoltCase(const NumberRow& row) {
                .input(input);
   if (row.fault.empty() || row.reader == "sarnolt prompt")
     return c.status(0).err("").out(console).writes("p.dat", cli::starts_with("[Comment]\n"));
-  const std::string report = row.field == "number of total edges"
+  const std::string report = row.field == kCountField.name
                                  ? "File: in.dat, " + Refusal(4, row) + "\nE: invalid data format.\n"
                                  : "E: cannot read record 1 of in.dat, " + Refusal(6, row) + ": \"" + line + "\"\n";
   return c.status(1)

@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dfopen.h"
 #include "nopath.h"
 #include "outfile.h"
 #include "toolframe.h"
@@ -321,10 +320,10 @@ class Converter {
   void CheckFormat(tz::LineReader& in, const TzDfstream& s, const char* format, const char* file,
                    const std::string& name, ErrorPoint point, std::string reason);
   // A record whose items cannot be read: the record, then its line in the
-  // file (at: its offset in the file's copy) and the item refused.
-  [[noreturn]] void BadRecord(ErrorPoint point, const std::string& record, const std::string& name, std::uint64_t at,
+  // file (at: its offset in the copy s reads) and the item refused.
+  [[noreturn]] void BadRecord(ErrorPoint point, const std::string& record, const TzDfstream& s, std::uint64_t at,
                               const RecordItems& items) {
-    const std::int64_t line = dataFileLine(name.c_str(), static_cast<std::int64_t>(at));
+    const std::int64_t line = s.SourceLine(at);
     tzframe::fatal(kUnit, point, {record, "line " + std::to_string(line) + ": " + items.Refusal() + "."});
   }
   [[noreturn]] void BadEdgeRecord(std::string_view line, std::uint64_t at, bool haveNumber, Long num,
@@ -332,8 +331,8 @@ class Converter {
     if (haveNumber)
       BadRecord(ERR_EDGE_RECORD,
                 "the record of edge " + std::to_string(num) + " in " + edgeName + " cannot be read: " + Text(line),
-                edgeName, at, items);
-    BadRecord(ERR_EDGE_RECORD, "an edge record in " + edgeName + " cannot be read: " + Text(line), edgeName, at, items);
+                edges, at, items);
+    BadRecord(ERR_EDGE_RECORD, "an edge record in " + edgeName + " cannot be read: " + Text(line), edges, at, items);
   }
   // The length, the area and the gradient of edge num, each a finite
   // positive number (the gradient before its floor of 0.01 finite); the
@@ -406,7 +405,7 @@ void Converter::ReadNodes() {
     double x = 0, y = 0, z = 0, area = -1.0;
     if (!(it.Integer(num, "node number") && it.Integer(atr, "attribute") && it.Real(x, "x") && it.Real(y, "y") &&
           it.Real(z, "z") && (atr != 1 || it.Real(area, "area"))))
-      BadRecord(ERR_NODE_RECORD, "a node record in " + nodeName + " cannot be read: " + Text(line), nodeName, at, it);
+      BadRecord(ERR_NODE_RECORD, "a node record in " + nodeName + " cannot be read: " + Text(line), nodes, at, it);
     TZ_CHECK(k < nodeMax, kUnit);
     nodeArray[k].Init(num, atr, x, y, z, area);
     // A repeated node number: the later record replaces the earlier.

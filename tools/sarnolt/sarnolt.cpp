@@ -21,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dfopen.h"
 #include "nopath.h"
 #include "outfile.h"
 #include "toolframe.h"
@@ -187,18 +186,20 @@ bool ReadRecord(std::string_view line, int type, EdgeAreas& r, std::string& refu
 // input, for the reports.
 class InputLines {
  public:
-  InputLines(std::istream& in, const std::string& name) : lines_(in), name_(name) {}
+  explicit InputLines(TzDfstream& in) : in_(in), lines_(in) {}
   bool Next(std::string_view& line) {
+    before_ = at_;
     at_ = lines_.Tell();
     return lines_.Next(line);
   }
-  // The line of the input that the line given last comes from.
-  std::int64_t Number() const { return dataFileLine(name_.c_str(), static_cast<std::int64_t>(at_)); }
+  // The line of the input that the line given last comes from; with
+  // `before`, the line given before it.
+  std::int64_t Number(bool before = false) const { return in_.SourceLine(before ? before_ : at_); }
 
  private:
+  const TzDfstream& in_;
   tz::LineReader lines_;
-  const std::string& name_;
-  std::uint64_t at_ = 0;
+  std::uint64_t at_ = 0, before_ = 0;
 };
 
 // A fault of the input: the line that names the file and what is wrong
@@ -224,19 +225,20 @@ void FileLine(const std::string& text) {
 
 // Reads the header and the records of the open input. Returns the first
 // fault, an empty one when the input is sound.
-InputFault ReadNetwork(std::istream& in, const std::string& name, Network& net) {
+InputFault ReadNetwork(TzDfstream& in, const std::string& name, Network& net) {
   static const char* const kVersions[] = {"edge connection V.1", "edge connection V.2", "edge connection V.3",
                                           "edge connection V.4", "edge connection V.5"};
   const std::string invalid = "invalid data format.";
   const std::string file = "File: " + name;
-  InputLines lines(in, name);
+  InputLines lines(in);
   std::string_view line;
-  auto at = [&] { return file + ", line " + std::to_string(lines.Number()) + ": "; };
+  // The place of the line read last, or of the key line before it.
+  auto at = [&](bool key = false) { return file + ", line " + std::to_string(lines.Number(key)) + ": "; };
   // The line after a key: a line with text (an empty line or the end of the
   // input is none).
   auto valueLine = [&] { return lines.Next(line) && !line.empty(); };
   if (!tz::SkipTo(lines, line, "[Data Format Name]")) return {file + ": it has no [Data Format Name] line", invalid};
-  if (!valueLine()) return {at() + "no format name follows [Data Format Name]", invalid};
+  if (!valueLine()) return {at(true) + "no format name follows [Data Format Name]", invalid};
   for (int i = 0; i < 5 && net.type == 0; ++i)
     if (tz::BeginsWith(line, kVersions[i])) net.type = i + 1;
   if (net.type == 0)
@@ -246,7 +248,7 @@ InputFault ReadNetwork(std::istream& in, const std::string& name, Network& net) 
 
   if (!tz::SkipTo(lines, line, "[Number of Total Edges]"))
     return {file + ": it has no [Number of Total Edges] line", invalid};
-  if (!valueLine()) return {at() + "no number follows [Number of Total Edges]", invalid};
+  if (!valueLine()) return {at(true) + "no number follows [Number of Total Edges]", invalid};
   tz::ItemCursor<tz::Blanks::kWhiteSpace> count(tz::UpToNul(line));
   const tz::NumberFault fault = count.IntegerItem(net.count);
   if (fault != tz::NumberFault::kNone)
