@@ -122,13 +122,17 @@ class ItemCursor {
   // The next item as a whole 32-bit integer, or why it is none. A refused
   // item is taken all the same, so that Item() shows it; kMissing when the
   // line holds no more items.
-  NumberFault IntegerItem(Long& v) { return Integer(v) ? NumberFault::kNone : Refuse(IntegerFault); }
+  NumberFault IntegerItem(Long& v) { return Integer(v) ? NumberFault::kNone : IntegerRefusal(); }
   // The next item as a whole finite real (ReadReal's forms), or why it is
   // none, as IntegerItem.
   NumberFault FiniteItem(double& v) {
-    if (!Real(v)) return Refuse(RealFault);
+    if (!Real(v)) return RealRefusal();
     return std::isfinite(v) ? NumberFault::kNone : NumberFault::kNotFinite;
   }
+  // After Integer or Real refused the next item: takes it and tells why.
+  // Once in a run at most, kept out of the readers' loops.
+  [[gnu::noinline, gnu::cold]] NumberFault IntegerRefusal() { return Refuse(IntegerFault); }
+  [[gnu::noinline, gnu::cold]] NumberFault RealRefusal() { return Refuse(RealFault); }
 
   // The integer at the start of the next item, which ends where the number
   // ends, as a stream's number extraction reads it ("12x": 12, and "x" is
@@ -174,16 +178,23 @@ template <class Cursor>
 class NamedItems {
  public:
   explicit NamedItems(std::string_view line) : items_(line) {}
-  bool Integer(Long& v, const char* name) { return fault_ == NumberFault::kNone && Took(items_.IntegerItem(v), name); }
-  bool Real(double& v, const char* name) { return fault_ == NumberFault::kNone && Took(items_.FiniteItem(v), name); }
+  bool Integer(Long& v, const char* name) {
+    if (fault_ != NumberFault::kNone) return false;
+    return items_.Integer(v) || Refuse(items_.IntegerRefusal(), name);
+  }
+  bool Real(double& v, const char* name) {
+    if (fault_ != NumberFault::kNone) return false;
+    if (!items_.Real(v)) return Refuse(items_.RealRefusal(), name);
+    return std::isfinite(v) || Refuse(NumberFault::kNotFinite, name);
+  }
   // "the length \"40,5\" is only partly a number", after a refusal.
   std::string Refusal() const { return RefusedItem(name_, item_, fault_); }
   // The item read or refused last.
   std::string_view Item() const { return items_.Item(); }
 
  private:
-  bool Took(NumberFault fault, const char* name) {
-    if (fault == NumberFault::kNone) return true;
+  // Keeps the refusal of the item taken last; false.
+  [[gnu::noinline, gnu::cold]] bool Refuse(NumberFault fault, const char* name) {
     fault_ = fault;
     name_ = name;
     item_ = items_.Item();

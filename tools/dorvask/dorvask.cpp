@@ -203,44 +203,72 @@ class ContentLines {
 // returns.
 using RecordItems = tz::ItemCursor<tz::Blanks::kLineBlanks>;
 
-// The blank-separated items of a record line, read one by one under their
-// names and written again at out in the output form, each followed by a
-// blank unless it is the last of the record. An item already in the output
-// form is copied as it stands. Once an item cannot be read (none is left,
-// or it is not wholly a number of the kind asked for), nothing more is
-// read, Ok() is false and Refusal() names the item and says why.
+// The names of the items of a record, in their order, for the reports.
+const char* const kRecordItems[] = {"edge number",
+                                    "upper node",
+                                    "x of the upper node",
+                                    "y of the upper node",
+                                    "z of the upper node",
+                                    "lower node",
+                                    "x of the lower node",
+                                    "y of the lower node",
+                                    "z of the lower node",
+                                    "attribute",
+                                    "length",
+                                    "gradient",
+                                    "area"};
+
+// The blank-separated items of a record line, read one by one and written
+// again at out in the output form, each followed by a blank unless it is
+// the last of the record. An item already in the output form is copied as
+// it stands. Once an item cannot be read (none is left, or it is not
+// wholly a number of the kind asked for), nothing more is read, Ok() is
+// false and Refusal() names the item and says why.
 class RecordRewriter {
  public:
-  RecordRewriter(std::string_view s, char* out) : items_(s), p_(out) {}
+  RecordRewriter(std::string_view s, char* out) : line_(s), items_(s), p_(out) {}
 
-  void Integer(Long& v, const char* name) { Put(ok_ ? RewriteInteger(v) : nullptr, true, name); }
-  void Real(const char* name, bool last = false) { Put(ok_ ? RewriteReal() : nullptr, !last, name); }
+  void Integer(Long& v) { Put(ok_ ? RewriteInteger(v) : nullptr, true); }
+  void Real(bool last = false) { Put(ok_ ? RewriteReal() : nullptr, !last); }
   bool Ok() const { return ok_; }
   // The end of the text written.
   char* End() const { return p_; }
-  // "the length \"40,5\" is only partly a number", once !Ok().
-  std::string Refusal() const { return tz::RefusedItem(name_, item_, fault_); }
+  // "the area \"40,5\" is only partly a number", once !Ok(): the item named
+  // by its place in the record, found by counting the items before it.
+  std::string Refusal() const {
+    RecordItems before(line_);
+    std::size_t place = 0;
+    for (std::string_view item;
+         before.Next(item) && (fault_ == tz::NumberFault::kMissing || item.data() < item_.data());)
+      ++place;
+    const std::size_t n = sizeof kRecordItems / sizeof kRecordItems[0];
+    return tz::RefusedItem(place < n ? kRecordItems[place] : "item", item_, fault_);
+  }
 
  private:
-  void Put(char* end, bool blank, const char* name) {
+  void Put(char* end, bool blank) {
     if (end == nullptr) {
-      if (ok_) name_ = name;
       ok_ = false;
       return;
     }
     p_ = end;
     if (blank) *p_++ = ' ';
   }
-  // Keeps why the item taken last is refused.
-  char* Refuse(tz::NumberFault fault) {
+  // Keeps why the item taken last is refused: once in a run at most.
+  [[gnu::noinline, gnu::cold]] char* Refuse(tz::NumberFault fault) {
     fault_ = fault == tz::NumberFault::kNone ? tz::NumberFault::kNotNumber : fault;
     item_ = items_.Item();
     return nullptr;
   }
+  // The real item, which the rewriting refused.
+  [[gnu::noinline, gnu::cold]] char* RefuseReal(std::string_view item) {
+    const char* const number = RecordItems::Number(item.data(), item.data() + item.size());
+    return Refuse(
+        tz::RealFault(std::string_view(number, static_cast<std::size_t>(item.data() + item.size() - number))));
+  }
   // An optional sign and decimal digits within the range of 32 bits.
   char* RewriteInteger(Long& v) {
-    const tz::NumberFault fault = items_.IntegerItem(v);
-    if (fault != tz::NumberFault::kNone) return Refuse(fault);
+    if (!items_.Integer(v)) return Refuse(items_.IntegerRefusal());
     const std::string_view item = items_.Item();
     // Written as it stands unless a sign or leading zeros make it differ.
     const bool minus = item[0] == '-';
@@ -256,15 +284,12 @@ class RecordRewriter {
     std::string_view item;
     items_.Next(item);
     char* const end = tz::RewriteReal(p_, item);
-    if (end != nullptr) return end;
-    const char* const number = RecordItems::Number(item.data(), item.data() + item.size());
-    return Refuse(
-        tz::RealFault(std::string_view(number, static_cast<std::size_t>(item.data() + item.size() - number))));
+    return end != nullptr ? end : RefuseReal(item);
   }
+  std::string_view line_;
   RecordItems items_;
   char* p_;
   bool ok_ = true;
-  const char* name_ = "";
   std::string_view item_;
   tz::NumberFault fault_ = tz::NumberFault::kNone;
 };
@@ -674,17 +699,17 @@ void Builder::ReadRecord(Long i) {
 // 1, 2 and 3 is reported.
 void Builder::ReadItems(RecordRewriter& items, char* rec, KeptItems& r, Long i) {
   Long atr = 0;
-  items.Integer(r.num, "edge number");
-  items.Integer(r.upperNode, "upper node");
-  items.Real("x of the upper node"), items.Real("y of the upper node"), items.Real("z of the upper node");
-  items.Integer(r.lowerNode, "lower node");
-  items.Real("x of the lower node"), items.Real("y of the lower node"), items.Real("z of the lower node");
+  items.Integer(r.num);
+  items.Integer(r.upperNode);
+  items.Real(), items.Real(), items.Real();
+  items.Integer(r.lowerNode);
+  items.Real(), items.Real(), items.Real();
   r.headLen = static_cast<std::size_t>(items.End() - rec);
-  items.Integer(atr, "attribute");
+  items.Integer(atr);
   if (items.Ok() && atr == 1) {
-    items.Real("length"), items.Real("gradient"), items.Real("area", true);
+    items.Real(), items.Real(), items.Real(true);
   } else if (items.Ok() && atr == 3) {
-    items.Real("length"), items.Real("gradient", true);
+    items.Real(), items.Real(true);
   } else if (items.Ok() && atr != 2) {
     run_.Report(ERR_ATTRIBUTE,
                 {"record " + std::to_string(i + 1) + " (edge " + std::to_string(r.num) + ") of " + run_.iName +

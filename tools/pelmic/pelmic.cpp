@@ -444,13 +444,13 @@ void Converter::ReadEdges() {
 }
 
 double Converter::Gradient(Long num, Int atr, double len, double area, const Node* up, const Node* down) {
-  const std::string edge = "edge " + std::to_string(num) + " in " + edgeName;
-  if (len <= 0.0) Fatal(ERR_ZERO_LENGTH, edge + " has the length " + tz::RealText(len) + ".");
-  if (atr == 1 && area <= 0.0) Fatal(ERR_AREA, edge + " has the area " + tz::RealText(area) + ".");
+  auto edge = [&] { return "edge " + std::to_string(num) + " in " + edgeName; };
+  if (len <= 0.0) Fatal(ERR_ZERO_LENGTH, edge() + " has the length " + tz::RealText(len) + ".");
+  if (atr == 1 && area <= 0.0) Fatal(ERR_AREA, edge() + " has the area " + tz::RealText(area) + ".");
   // The rise over the run, at least 0.01.
   double grd = (up->Z() - down->Z()) / len;
   if (!std::isfinite(grd))
-    Fatal(ERR_NOT_FINITE, "the gradient of " + edge + " is not a finite number: (" + tz::RealText(up->Z()) + " - " +
+    Fatal(ERR_NOT_FINITE, "the gradient of " + edge() + " is not a finite number: (" + tz::RealText(up->Z()) + " - " +
                               tz::RealText(down->Z()) + ") / " + tz::RealText(len) + ".");
   if (grd < 0.01) grd = 0.01;
   return grd;
