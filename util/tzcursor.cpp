@@ -1,6 +1,5 @@
 #include "tzcursor.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <string>
@@ -27,7 +26,6 @@ Reach ReachOf(std::string_view s, T& v) {
 // doubles, as an infinity (else it is too close to 0).
 bool Overflows(std::string_view s) {
   const std::string text(s);
-  errno = 0;
   const double v = std::strtod(text.c_str(), nullptr);
   return std::isinf(v);
 }

@@ -656,8 +656,8 @@ void Builder::Records(Long n) {
 // blanks) only: a line of anything else is a record beyond the count.
 void Builder::NoRecordsBeyond(Long n) {
   while (in_.NextOfFile(line_)) {
-    const std::size_t first = line_.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos || line_[first] == '#') continue;
+    const auto first = std::find_if_not(line_.begin(), line_.end(), tz::IsBlank);
+    if (first == line_.end() || *first == '#') continue;
     run_.Fatal(ERR_RECORDS_BEYOND, {NthData(static_cast<std::size_t>(n)),
                                     "the records of " + run_.iName + " go on after the " + std::to_string(n) +
                                         " that [Number of Total Edges] gives: line " + std::to_string(in_.Number()) +

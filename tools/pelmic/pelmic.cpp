@@ -281,12 +281,13 @@ std::string Text(std::string_view line) { return std::string(tz::UpToNul(line));
 // The next data record and its offset in the stream's copy; false at the
 // end of the data section (the end of the file or an empty line). Lines of
 // blanks are skipped; a line is seen as a C string, up to its first NUL
-// character.
+// character, and given so.
 bool NextRecord(tz::LineReader& in, std::string_view& line, std::uint64_t& at) {
   for (;;) {
     at = in.Tell();
     if (!in.Next(line) || line.empty()) return false;
-    if (!tz::BlankOnly(tz::UpToNul(line))) return true;
+    line = tz::UpToNul(line);
+    if (!tz::BlankOnly(line)) return true;
   }
 }
 
