@@ -86,7 +86,9 @@ void out_of_memory() {
   std::fflush(stdout);
   if (g_form == ErrorForm::kErrorLine)
     std::fprintf(stderr, "Error occured in file: %s, at line: %d\n", g_unit, ERR_NO_MEMORY);
-  std::fprintf(stderr, "%smemory ran out while %s.\n", g_form == ErrorForm::kELine ? "E: " : "", doing_text().c_str());
+  const std::string& doing = doing_text();
+  std::fprintf(stderr, "%smemory ran out while %s.\n", g_form == ErrorForm::kELine ? "E: " : "",
+               doing.empty() ? "starting" : doing.c_str());
   std::fflush(stderr);
   tz::stop(1);
 }
@@ -156,9 +158,12 @@ void start(const char* program, const char* unit, ErrorForm form) {
   tz::NameConsoleProgram(program);
   g_unit = unit;
   g_form = form;
+  // The report holds from the first allocation on, the text's own among
+  // them: a failed allocation must never throw, since an exception that
+  // finds no memory to be made in ends the program with an abort.
+  std::set_new_handler(out_of_memory);
   doing_text().reserve(MAX_NAME + 256);
   doing("starting");
-  std::set_new_handler(out_of_memory);
   if (tz::StopHook driver = tz::set_stop_hook(remove_at_stop))
     tz::set_stop_hook(driver);
   else

@@ -68,16 +68,20 @@ class CopyOut {
       std::streamsize n = static_cast<std::streamsize>(used);
       errno = 0;
       if (dst.sputn(buf.data(), n) != n && err == 0) err = errno != 0 ? errno : EIO;
+      written += used;
       used = 0;
     }
     return err;
   }
+  // The offset in the copy of the next character put.
+  std::uint64_t offset() const { return written + used; }
 
  private:
   std::streambuf& dst;
   std::vector<char> buf;
   std::size_t used;
   int err;
+  std::uint64_t written = 0;  // the bytes flushed
 };
 
 // The first of the characters that begin a stretch ('\'', '"', '#') in
@@ -104,7 +108,9 @@ class Specials {
 };
 
 // Copies src to dst without comments; the result tells how the source ended.
-CopyEnd strip_comments(std::streambuf& src, std::streambuf& dst) {
+// `dropped` receives the offset in the copy of every line the source holds
+// and the copy does not (a whole-line comment), in order.
+CopyEnd strip_comments(std::streambuf& src, std::streambuf& dst, std::vector<std::uint64_t>& dropped) {
   enum { NORMAL, QUOTE, COMMENT } state = NORMAL;
   char prev = '\n';          // the previous character, a newline at the start
   char cmt = 0;              // the quote of the open stretch
@@ -160,7 +166,10 @@ CopyEnd strip_comments(std::streambuf& src, std::streambuf& dst) {
       } else {
         const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         if (!nl) break;
-        if (!lineComment) out.put1('\n');
+        if (lineComment)
+          dropped.push_back(out.offset());
+        else
+          out.put1('\n');
         prev = '\n';
         state = NORMAL;
         p = static_cast<const char*>(nl) + 1;
@@ -260,7 +269,8 @@ void TzDfstream::open(const char* name) {
   errno = 0;
   std::ofstream dst(dfname, std::ios::out | std::ios::trunc);
   if (!dst) return CopyFault(name, "created", errno != 0 ? errno : EIO);
-  CopyEnd end = strip_comments(*src.rdbuf(), *dst.rdbuf());
+  droppedLines.clear();
+  CopyEnd end = strip_comments(*src.rdbuf(), *dst.rdbuf(), droppedLines);
   errno = 0;
   dst.close();
   if (end.result == COPY_DONE && dst.fail()) end = {COPY_WRITE_FAILED, 0, 0, errno != 0 ? errno : EIO};
@@ -279,6 +289,23 @@ void TzDfstream::open(const char* name) {
   std::ifstream::open(dfname, std::ios::in);
   if (!is_open()) return CopyFault(name, "opened", errno != 0 ? errno : EIO);
   openFlag = 1;
+}
+
+std::int64_t TzDfstream::SourceLine(std::uint64_t offset) const {
+  std::int64_t line = 1;
+  if (std::FILE* copy = std::fopen(dfname.c_str(), "rb")) {
+    std::vector<char> block(kBlock);
+    for (std::uint64_t left = offset; left > 0;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+      const std::size_t got = std::fread(block.data(), 1, want, copy);
+      if (got == 0) break;
+      line += std::count(block.data(), block.data() + got, '\n');
+      left -= got;
+    }
+    std::fclose(copy);
+  }
+  const auto before = std::upper_bound(droppedLines.begin(), droppedLines.end(), offset);
+  return line + static_cast<std::int64_t>(before - droppedLines.begin());
 }
 
 void TzDfstream::close() {

@@ -20,9 +20,11 @@
 #ifndef TZDFSTREAM_H
 #define TZDFSTREAM_H
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tztemp.h"
 
@@ -43,6 +45,11 @@ class TzDfstream : public std::ifstream {
   // After an open that failed on the source: why it could not be opened or
   // read (an error number, as errno); 0 otherwise (a failed copy among them).
   int SourceError() const { return sourceError; }
+  // While open: the line of the source (from 1) that the character at
+  // offset of the copy comes from. The copy holds no whole-line comments,
+  // so its own line count is not the user's; the copy, not the source, is
+  // read again to find it, only when a reader reports.
+  std::int64_t SourceLine(std::uint64_t offset) const;
 
  protected:
   std::string dfname;  // the copy's name, made from "<folder>/tzdfstream.XXXXXX"
@@ -53,6 +60,9 @@ class TzDfstream : public std::ifstream {
   void CopyFault(const char* name, const char* what, int err);
 
   int sourceError = 0;
+  // The offsets in the copy where a whole-line comment of the source was
+  // left out, in order.
+  std::vector<std::uint64_t> droppedLines;
   tz::ListedTemp live;  // the copy, listed while it exists
   // The stream reads its copy through this buffer, in large blocks.
   std::unique_ptr<char[]> readBuffer;

@@ -11,8 +11,8 @@
 // which a run goes on, what tmorvelan2d refuses before it writes anything
 // (numbers not read whole among them),
 // stops by a signal and the restarts from them, a run's last time,
-// pelmic's slips that change nothing, dorvask's file size, and the
-// explanations of reports.
+// pelmic's slips that change nothing, dorvask's file size, numbers the
+// tools refuse when only partly numbers, and the explanations of reports.
 // Every file a script or a program writes here is an example of
 // docs/examples (TZ_DOCS_REGENERATE=1 rewrites them).
 #include <gtest/gtest.h>
@@ -1282,6 +1282,46 @@ TEST(ManualResults, PlotLinesDraw) {
   EXPECT_NE(drawn.find("outflow (m3/s) "), std::string::npos) << drawn;
   EXPECT_NE(drawn.find("rain (mm/h) "), std::string::npos) << drawn;
   EXPECT_NE(drawn.find("time (s)"), std::string::npos) << drawn;
+}
+
+// A number typed or written only partly: sarnolt says why it refuses an
+// answer and asks again (on a terminal, as running.md shows it), and names
+// the value it was asking when its answers run out; pelmic refuses a
+// decimal comma in the edge file, naming the line and the item, as
+// formats.md shows it, and leaves the files as they were.
+TEST(ManualTools, NumbersReadOnlyPartlyAreRefused) {
+  Folder s;
+  docs::CopyExamples(s, {"basin.con"});
+  std::string typed = Example("sarnolt.answers");
+  typed.replace(typed.find("\n0.3\n"), 5, "\n0,3\n0.3\n");
+  Case answers("a decimal comma");
+  std::istringstream lines(typed);
+  for (std::string line; std::getline(lines, line);) answers.step(" : ", line + "\n");
+  const std::string refused =
+      "# manning coefficient (m-s) : 0,3\nthe answer \"0,3\" is only partly a number.\n# manning coefficient (m-s) : ";
+  cli::check(cli::sarnolt, s, Case(answers).on_terminal().status(0).out(cli::contains(refused + "0.3\n")));
+  ExpectSays("docs/running.md", refused);
+
+  const std::string ended =
+      "E: the standard input ended before all values were given, while \"manning coefficient (m-s)\" was asked.\n";
+  cli::check(cli::sarnolt, s,
+             Case("the answers end").input("basin.con\ny\nbasin.pmt\ny\nbasin.ist\ny\n").status(1).err(ended));
+  ExpectSays("docs/running.md", ended.substr(0, ended.size() - 1));
+
+  Folder d;
+  cli::connect_basin(d, kExamples);
+  std::string edges = d.read("edges.dat");
+  edges.replace(edges.find("3 3 4 1 400.0 60000.0"), 21, "3 3 4 1 400.0 60000,0");
+  d.write("edges.dat", edges);
+  const std::string report =
+      "Error occured in file: pelmic.cpp, at line: 425\n"
+      "the record of edge 3 in edges.dat cannot be read: 3 3 4 1 400.0 60000,0\n"
+      "line 11: the area \"60000,0\" is only partly a number.\n";
+  Case c("a decimal comma in the edge file");
+  c.args({"edges.dat", "nodes.dat", "basin.e4"}).status(1).out("").err(report).leaves(d.entries());
+  for (const std::string& f : d.entries()) c.writes(f, d.read(f));
+  cli::check(cli::pelmic, d, c);
+  ExpectSays("docs/formats.md", report);
 }
 
 // A report with and without its explanation: the V.1 connection file named

@@ -451,26 +451,40 @@ TEST_F(Dorvask, ErrorPoints) {
            "(at the end of the file or an empty line).\n",
        false},
       {"count not a number", v4Header(1, 0, 0, "two") + rec, 1,
-       e + "521\nthe number of total edges in in.dat must be a non-negative integer, not \"two\".\n", false},
+       e + "521\nthe number of total edges in in.dat must be a non-negative integer, not \"two\".\n"
+           "line 12: the number of total edges \"two\" is not a number.\n",
+       false},
       {"negative count", v4Header(1, 0, 0, "-1") + rec, 1,
        e + "521\nthe number of total edges in in.dat must be a non-negative integer, not \"-1\".\n", false},
       // A '+' leads a number only when no sign follows, as in the records.
       {"count with two signs", v4Header(1, 0, 0, "+-0") + rec, 1,
-       e + "521\nthe number of total edges in in.dat must be a non-negative integer, not \"+-0\".\n", false},
+       e + "521\nthe number of total edges in in.dat must be a non-negative integer, not \"+-0\".\n"
+           "line 12: the number of total edges \"+-0\" is not a number.\n",
+       false},
       {"count missing", "[Data Format Name]\nedge format V.4\n[Number of Total Edges]\n", 1,
        e + "521\nthe number of total edges is missing in in.dat.\n", false},
       {"count with words", v4Header(1, 0, 0, "1 edge") + rec, 1,
        e + "521\nthe number of total edges in in.dat must be a non-negative integer, not \"1 edge\".\n", false},
       {"short record", v4Header(1, 0, 0, "1") + "1 1 0 0 0 2 0 0 0 1 1 1\n", 1,
-       e + "560\n1th data\nthe record cannot be read in in.dat: \"1 1 0 0 0 2 0 0 0 1 1 1\"\n", false},
+       e + "560\n1th data\nthe record cannot be read in in.dat: \"1 1 0 0 0 2 0 0 0 1 1 1\"\nline 14: the area is "
+           "missing.\n",
+       false},
       {"real for a node", v4Header(1, 0, 0, "1") + "1 1.5 0 0 0 2 0 0 0 2\n", 1,
-       e + "560\n1th data\nthe record cannot be read in in.dat: \"1 1.5 0 0 0 2 0 0 0 2\"\n", false},
+       e + "560\n1th data\nthe record cannot be read in in.dat: \"1 1.5 0 0 0 2 0 0 0 2\"\n"
+           "line 14: the upper node \"1.5\" is not an integer.\n",
+       false},
       {"word for a real", v4Header(1, 0, 0, "1") + "1 1 0 x 0 2 0 0 0 2\n", 1,
-       e + "560\n1th data\nthe record cannot be read in in.dat: \"1 1 0 x 0 2 0 0 0 2\"\n", false},
+       e + "560\n1th data\nthe record cannot be read in in.dat: \"1 1 0 x 0 2 0 0 0 2\"\n"
+           "line 14: the y of the upper node \"x\" is not a number.\n",
+       false},
       {"real out of range", v4Header(1, 0, 0, "1") + "1 1 0 1e999 0 2 0 0 0 2\n", 1,
-       e + "560\n1th data\nthe record cannot be read in in.dat: \"1 1 0 1e999 0 2 0 0 0 2\"\n", false},
+       e + "560\n1th data\nthe record cannot be read in in.dat: \"1 1 0 1e999 0 2 0 0 0 2\"\n"
+           "line 14: the y of the upper node \"1e999\" is not a finite number.\n",
+       false},
       {"number beyond 32 bits", v4Header(1, 0, 0, "1") + "2147483648 1 0 0 0 2 0 0 0 2\n", 1,
-       e + "560\n1th data\nthe record cannot be read in in.dat: \"2147483648 1 0 0 0 2 0 0 0 2\"\n", false},
+       e + "560\n1th data\nthe record cannot be read in in.dat: \"2147483648 1 0 0 0 2 0 0 0 2\"\n"
+           "line 14: the edge number \"2147483648\" lies outside the 32-bit range, -2147483648 to 2147483647.\n",
+       false},
       // -(-2147483648) is no 32-bit number: the lists could not name it.
       {"smallest edge number", v4Header(2, 0, 0, "2") + "7 9 0 0 0 1 0 0 0 2 \n-2147483648 1 0 0 0 2 0 0 0 2 \n", 1,
        e + "583\nedge -2147483648 in in.dat cannot be named with a sign; edge numbers lie from -2147483647 to "
@@ -623,6 +637,26 @@ TEST_F(Dorvask, MemoryExhaustedIsReportedWithWhatWasBeingDone) {
               .status(1)
               .writes("out.dat", "an earlier output\n")
               .leaves({"in.dat", "out.dat"}));
+}
+
+// Every limit of the address space from below what loading dorvask needs
+// to one it works under, in steps of 32 kB: memory runs out while dorvask
+// starts, creates the output, reads the records and builds the lists, and
+// at each limit it is reported (no abort, which a failed allocation before
+// the report was set up once gave); the earlier output stays and no
+// temporary file is left.
+TEST_F(Dorvask, EveryLimitOfTheAddressSpaceGivesTheReportOrAResult) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not work under AddressSanitizer";
+#endif
+  std::string basin;
+  for (int k = 1; k <= 3000; ++k)
+    basin +=
+        std::to_string(k) + " " + std::to_string(k + 1) + " 0 0 0 " + std::to_string(k) + " 0 0 0 1 100 0.05 5000\n";
+  toolruns::sweep_address_space(
+      cli::dorvask, dir_, on("3000 edges", v4Header(3000, 0, 0, "3000") + basin).file("out.dat", "old\n"),
+      Case().writes("out.dat", "old\n").leaves({"in.dat", "out.dat"}),
+      "Error occured in file: dorvask.cpp, at line: 47\nmemory ran out while [^\n]*\\.\n", 2 << 20, 64 << 20, 32 << 10);
 }
 
 // The neighbour lists as the search trees give them: the values (edge,

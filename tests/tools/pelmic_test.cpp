@@ -334,27 +334,37 @@ TEST_F(Pelmic, FaultyInputsStopWithAReportAndLeaveTheEarlierOutputAsItWas) {
                      .writes("o.dat", "old contents\n")
                      .leaves(names));
 
+  const std::string kOut32 = "line 4: ", k32 = " lies outside the 32-bit range, -2147483648 to 2147483647.\n";
   const struct {
     const char* records;
     std::string err;
   } records[] = {
-      {"1 1 2 1 100 5\n2 1 x 2\n", e + "425\nthe record of edge 2 in e.dat cannot be read: 2 1 x 2\n"},
-      {"abc\n", e + "425\nan edge record in e.dat cannot be read: abc\n"},
-      {"1 1 2 1 100\n", e + "425\nthe record of edge 1 in e.dat cannot be read: 1 1 2 1 100\n"},
-      {"1 1 2 3\n", e + "425\nthe record of edge 1 in e.dat cannot be read: 1 1 2 3\n"},
+      {"1 1 2 1 100 5\n2 1 x 2\n", e + "425\nthe record of edge 2 in e.dat cannot be read: 2 1 x 2\nline 5: the lower "
+                                       "node \"x\" is not a number.\n"},
+      {"abc\n",
+       e + "425\nan edge record in e.dat cannot be read: abc\nline 4: the edge number \"abc\" is not a number.\n"},
+      {"1 1 2 1 100\n",
+       e + "425\nthe record of edge 1 in e.dat cannot be read: 1 1 2 1 100\nline 4: the area is missing.\n"},
+      {"1 1 2 3\n", e + "425\nthe record of edge 1 in e.dat cannot be read: 1 1 2 3\nline 4: the length is missing.\n"},
       {"1 1 2 2\n7 1 42 2\n", e + "452\nnode 42 of edge 7 in e.dat is not in the node file n.dat.\n"},
       {"1 1 2 1 0 5\n", e + "458\nedge 1 in e.dat has the length 0.\n"},
       {"4 1 2 3 0.0\n", e + "458\nedge 4 in e.dat has the length 0.\n"},
       {"3 1 2 1 100 5\n3 1 2 2\n", e + "478\nedge 3 is repeated in e.dat with different attributes "
                                        "(2 and 1): ce->Atribute() == pe->Atribute()\n"},  // the sort exchanges the two
       // Integers beyond the range of the system's long.
-      {"5 2147483648 2 2\n", e + "425\nthe record of edge 5 in e.dat cannot be read: 5 2147483648 2 2\n"},
-      {"2147483648 1 2 2\n", e + "425\nan edge record in e.dat cannot be read: 2147483648 1 2 2\n"},
-      {"6 1 -2147483649 2\n", e + "425\nthe record of edge 6 in e.dat cannot be read: 6 1 -2147483649 2\n"},
+      {"5 2147483648 2 2\n", e + "425\nthe record of edge 5 in e.dat cannot be read: 5 2147483648 2 2\n" + kOut32 +
+                                 "the upper node \"2147483648\"" + k32},
+      {"2147483648 1 2 2\n", e + "425\nan edge record in e.dat cannot be read: 2147483648 1 2 2\n" + kOut32 +
+                                 "the edge number \"2147483648\"" + k32},
+      {"6 1 -2147483649 2\n", e + "425\nthe record of edge 6 in e.dat cannot be read: 6 1 -2147483649 2\n" + kOut32 +
+                                  "the lower node \"-2147483649\"" + k32},
       // Reals the stream's extraction does not take.
-      {"7 1 2 1 nan 5\n", e + "425\nthe record of edge 7 in e.dat cannot be read: 7 1 2 1 nan 5\n"},
-      {"8 1 2 1 100 -inf\n", e + "425\nthe record of edge 8 in e.dat cannot be read: 8 1 2 1 100 -inf\n"},
-      {"9 1 2 3 infinity\n", e + "425\nthe record of edge 9 in e.dat cannot be read: 9 1 2 3 infinity\n"},
+      {"7 1 2 1 nan 5\n", e + "425\nthe record of edge 7 in e.dat cannot be read: 7 1 2 1 nan 5\nline 4: the length "
+                              "\"nan\" is not a finite number.\n"},
+      {"8 1 2 1 100 -inf\n", e + "425\nthe record of edge 8 in e.dat cannot be read: 8 1 2 1 100 -inf\nline 4: the "
+                                 "area \"-inf\" is not a finite number.\n"},
+      {"9 1 2 3 infinity\n", e + "425\nthe record of edge 9 in e.dat cannot be read: 9 1 2 3 infinity\nline 4: the "
+                                 "length \"infinity\" is not a finite number.\n"},
   };
   for (const auto& c : records)
     check_copies(on(c.records, kNodes, edge_file(c.records))
@@ -367,11 +377,12 @@ TEST_F(Pelmic, FaultyInputsStopWithAReportAndLeaveTheEarlierOutputAsItWas) {
   const Case nodes[] = {
       on("a node record with the attribute 1", "[Data Format Name]\nnode format V.0\n[Data]\n1 0 0 0 1\n2 1 0 0 1\n",
          edge_file("1 1 2 2\n"))
-          .err(e + "436\na node record in n.dat cannot be read: 2 1 0 0 1\n"),
+          .err(e + "436\na node record in n.dat cannot be read: 2 1 0 0 1\nline 5: the area is missing.\n"),
       // A coordinate of "nan" is no number either.
       on("a coordinate nan", "[Data Format Name]\nnode format V.0\n[Data]\n1 0 0 0 1\n2 0 nan 0 1\n",
          edge_file("1 1 2 2\n"))
-          .err(e + "436\na node record in n.dat cannot be read: 2 0 nan 0 1\n"),
+          .err(e + "436\na node record in n.dat cannot be read: 2 0 nan 0 1\nline 5: the x \"nan\" is not a finite "
+                   "number.\n"),
   };
   for (const Case& c : nodes)
     check_copies(Case(c).file("o.dat", "old\n").status(1).writes("o.dat", "old\n").leaves(names));
@@ -646,6 +657,27 @@ TEST_F(Pelmic, MemoryExhaustedIsReportedWithWhatWasBeingDone) {
                      .out("")
                      .writes("o.dat", "an earlier output\n")
                      .leaves({"n.dat", "e.dat", "o.dat"}));
+}
+
+// Every limit of the address space from below what loading pelmic needs
+// to one it works under, in steps of 32 kB: memory runs out while pelmic
+// starts, reads the names, creates the output, reads and indexes the
+// files, and at each limit it is reported (no abort, which a failed
+// allocation before the report was set up once gave); the earlier output
+// stays and no copy or temporary file is left.
+TEST_F(Pelmic, EveryLimitOfTheAddressSpaceGivesTheReportOrAResult) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not work under AddressSanitizer";
+#endif
+  std::string edges = edge_file(""), nodes = "[Data Format Name]\nnode format V.0\n[Data]\n";
+  for (int k = 1; k <= 3000; ++k) edges += std::to_string(k) + " " + std::to_string(k + 1) + " 1 1 100 5000 # a\n";
+  for (int k = 1; k <= 3001; ++k) nodes += std::to_string(k) + " 0 " + std::to_string(k) + " 0 5\n";
+  const std::set<std::string> names = {"n.dat", "e.dat", "o.dat"};
+  toolruns::sweep_address_space(
+      cli::pelmic, dir_, copies_.in(on("3000 edges", nodes, edges).file("o.dat", "old\n")),
+      Case().out(cli::lacks("pelmic has normally worked.")).writes("o.dat", "old\n").leaves(names),
+      kError + "47\nmemory ran out while [^\n]*\\.\n", 2 << 20, 64 << 20, 32 << 10);
+  EXPECT_TRUE(copies_.empty());
 }
 
 // A comment at the end of a file without a line end breaks an invariant of

@@ -174,9 +174,9 @@ TEST_F(Sarnolt, WritesBothFilesForEveryVersion) {
 }
 
 // Answers not beginning with y or Y ask the same value again; a value that
-// is not a number is refused (the rest of its line discarded) and asked
-// again; the discharge at the lower end shows a line end before every
-// showing of its prompt, as does the runoff height.
+// is not a number is refused with a line saying so (the rest of its line
+// discarded) and asked again; the discharge at the lower end shows a line
+// end before every showing of its prompt, as does the runoff height.
 TEST_F(Sarnolt, AsksAgainUntilAnswerBeginsWithY) {
   std::string in = "missing.dat\nn\nconn_v4.dat\nyes\np.dat\nN\np.dat\nYes\ns.dat\ny\n";
   in += "0.4 no\nabc 0.9 y\n0.3 Y\n";
@@ -184,7 +184,8 @@ TEST_F(Sarnolt, AsksAgainUntilAnswerBeginsWithY) {
   in += "0.5 x\n0.5 y\n1 nope\n1.25 yy\n";
   std::string want = kPromptIn + ok("missing.dat") + kPromptIn + ok("conn_v4.dat") + kPromptOut + ok("p.dat") +
                      kPromptOut + ok("p.dat") + kPromptOut2 + ok("s.dat") + kInputValues;
-  want += kValues[0].prompt + ok("0.4") + kValues[0].prompt + kValues[0].prompt + ok("0.3");
+  want += kValues[0].prompt + ok("0.4") + kValues[0].prompt + "the answer \"abc\" is not a number.\n" +
+          kValues[0].prompt + ok("0.3");
   for (size_t i = 1; i < kValues.size(); ++i) want += kValues[i].prompt + ok(kValues[i].echoed);
   want += kPromptUpdis + ok("0.5") + kPromptUpdis + ok("0.5");
   want += "\n" + kPromptLowdis + ok("1") + "\n" + kPromptLowdis + ok("1.25");
@@ -273,39 +274,51 @@ TEST_F(Sarnolt, RefusesFaultyInputs) {
   };
   const std::string head = "[Comment]\n[Data Format Name]\n";
   const std::string v4 = head + "edge connection V.4\n[Number of Total Edges]\n1\n[Data]\n";
+  const std::string twoV4 = head + "edge connection V.4\n[Number of Total Edges]\n2\n[Data]\n";
+  const std::string invalid = "E: invalid data format.\n";
+  const std::string versions = "\" is none of \"edge connection V.1\" to \"edge connection V.5\"\n";
+  const std::string noName = "File: in.dat: it has no [Data Format Name] line\n" + invalid;
+  const std::string record1 = "E: cannot read record 1 of in.dat, line 7: ";
   const std::vector<Row> cases = {
       {"unknown version", head + "edge connection V.6\n[Number of Total Edges]\n1\n[Data]\n",
-       "E: invalid data format.\n"},
-      {"no name line", "[Comment]\n[Data Format]\nedge connection V.4\n", "E: invalid data format.\n"},
-      {"name line missing at the end", head, "E: invalid data format.\n"},
-      {"other format", head + "edge format V.4\n", "E: invalid data format.\n"},
+       "File: in.dat, line 3: \"edge connection V.6" + versions + invalid},
+      {"no name line", "[Comment]\n[Data Format]\nedge connection V.4\n", noName},
+      {"name line missing at the end", head,
+       "File: in.dat, line 2: no format name follows [Data Format Name]\n" + invalid},
+      {"other format", head + "edge format V.4\n", "File: in.dat, line 3: \"edge format V.4" + versions + invalid},
       // A UTF-8 byte-order mark (EF BB BF, written by some editors) is three
       // characters of the first line: the key is not found.
       {"byte-order mark before the format key",
-       "\xEF\xBB\xBF[Data Format Name]\nedge connection V.4\n[Number of Total Edges]\n1\n[Data]\n",
-       "E: invalid data format.\n"},
-      {"no count key", head + "edge connection V.4\n[Data]\n1 0 0 2\n", "E: invalid data format.\n"},
-      {"no count line", head + "edge connection V.4\n[Number of Total Edges]\n", "E: invalid data format.\n"},
+       "\xEF\xBB\xBF[Data Format Name]\nedge connection V.4\n[Number of Total Edges]\n1\n[Data]\n", noName},
+      {"no count key", head + "edge connection V.4\n[Data]\n1 0 0 2\n",
+       "File: in.dat: it has no [Number of Total Edges] line\n" + invalid},
+      {"no count line", head + "edge connection V.4\n[Number of Total Edges]\n",
+       "File: in.dat, line 4: no number follows [Number of Total Edges]\n" + invalid},
       {"count not a number", head + "edge connection V.4\n[Number of Total Edges]\nfour\n[Data]\n",
-       "E: invalid data format.\n"},
+       "File: in.dat, line 5: the number of total edges \"four\" is not a number\n" + invalid},
+      {"count below 0", head + "edge connection V.4\n[Number of Total Edges]\n-1\n[Data]\n",
+       "File: in.dat, line 5: the number of total edges -1 is below 0\n" + invalid},
       {"item not a number", v4 + "1 1 0 0 1 2 0 0 x 0 0 2\n",
-       "E: cannot read record 1 of in.dat: \"1 1 0 0 1 2 0 0 x 0 0 2\"\n"},
+       record1 + "the z of the lower node \"x\" is not a number: \"1 1 0 0 1 2 0 0 x 0 0 2\"\n"},
       {"attribute missing", v4 + "1 1 0 0 1 2 0 0 0 0 0\n",
-       "E: cannot read record 1 of in.dat: \"1 1 0 0 1 2 0 0 0 0 0\"\n"},
-      {"record too short", v4 + "1 1 0 0 1 2 0 0 0 0 0 2 \n2 2 0 0 1 3 0 0 0 0 0 1 100 0.1\n",
-       "E: cannot read record 2 of in.dat: \"2 2 0 0 1 3 0 0 0 0 0 1 100 0.1\"\n"},
+       record1 + "the attribute is missing: \"1 1 0 0 1 2 0 0 0 0 0\"\n"},
+      {"record too short", twoV4 + "1 1 0 0 1 2 0 0 0 0 0 2 \n2 2 0 0 1 3 0 0 0 0 0 1 100 0.1\n",
+       "E: cannot read record 2 of in.dat, line 8: the area is missing: \"2 2 0 0 1 3 0 0 0 0 0 1 100 0.1\"\n"},
       {"negative neighbour count", v4 + "1 1 0 0 1 2 0 0 0 -1 0 2\n",
-       "E: cannot read record 1 of in.dat: \"1 1 0 0 1 2 0 0 0 -1 0 2\"\n"},
+       record1 +
+           "the count of the upper list \"-1\" is not a whole number of 0 or more: \"1 1 0 0 1 2 0 0 0 -1 0 2\"\n"},
       {"fractional neighbour count", v4 + "1 1 0 0 1 2 0 0 0 1.5 3 0 2\n",
-       "E: cannot read record 1 of in.dat: \"1 1 0 0 1 2 0 0 0 1.5 3 0 2\"\n"},
+       record1 +
+           "the count of the upper list \"1.5\" is not a whole number of 0 or more: \"1 1 0 0 1 2 0 0 0 1.5 3 0 2\"\n"},
       {"neighbour count beyond the line", v4 + "1 1 0 0 1 2 0 0 0 1000000000 3 0 2\n",
-       "E: cannot read record 1 of in.dat: \"1 1 0 0 1 2 0 0 0 1000000000 3 0 2\"\n"},
+       record1 + "the entry of the upper list is missing: \"1 1 0 0 1 2 0 0 0 1000000000 3 0 2\"\n"},
       {"edge number too large", v4 + "99999999999 1 0 0 1 2 0 0 0 0 0 2\n",
-       "E: cannot read record 1 of in.dat: \"99999999999 1 0 0 1 2 0 0 0 0 0 2\"\n"},
+       record1 + "the edge number \"99999999999\" lies outside the 32-bit range, -2147483648 to 2147483647: "
+                 "\"99999999999 1 0 0 1 2 0 0 0 0 0 2\"\n"},
       {"version 5 without upper area",
        head + "edge connection V.5\n[Number of Total Edges]\n1\n"
               "[Data]\n1 1 0 0 1 2 0 0 0 0 0 1 10 0.1 100 1\n",
-       "E: cannot read record 1 of in.dat: \"1 1 0 0 1 2 0 0 0 0 0 1 10 0.1 100 1\"\n"},
+       record1 + "the upper area is missing: \"1 1 0 0 1 2 0 0 0 0 0 1 10 0.1 100 1\"\n"},
   };
   for (const auto& c : cases)
     check(Case(c.name)
@@ -320,7 +333,7 @@ TEST_F(Sarnolt, RefusesFaultyInputs) {
   check(Case("no such file")
             .input(answers("none.dat", {"1", "2"}))
             .status(1)
-            .err("E: no such file.\n")
+            .err("File: none.dat: it cannot be read: " + std::string(std::strerror(ENOENT)) + "\nE: no such file.\n")
             .out(kPromptIn + ok("none.dat")));
 }
 
@@ -348,24 +361,26 @@ TEST_F(Sarnolt, RefusesUnusableFileNames) {
   check(Case("a name of 255 characters").input(in).status(0).err("").writes(name255 + ".dat", cli::present()));
 }
 
-// The end of the standard input anywhere in the dialogue: one "E: " line,
-// status 1, no output file.
+// The end of the standard input anywhere in the dialogue: one "E: " line
+// that names the value being asked, status 1, no output file.
 TEST_F(Sarnolt, EndOfInputDuringTheDialogue) {
   const std::string full = answers("conn_v4.dat", {"0.5", "1.25"});
-  const std::vector<std::string> cuts = {
-      "",
-      "conn_v4.dat",
-      "conn_v4.dat\ny\np.dat\ny\n",
-      "conn_v4.dat\ny\np.dat\ny\ns.dat\ny\n0.3 y\n0.4",
-      "conn_v4.dat\ny\np.dat\ny\ns.dat\ny\n0.3 y\nabc",
-      full.substr(0, full.size() - 3),  // the last value without its answer
+  const struct {
+    std::string cut, asked;
+  } cases[] = {
+      {"", "input file (edge connection V.1, V.2, V.3, V.4 or V.5)"},
+      {"conn_v4.dat", "input file (edge connection V.1, V.2, V.3, V.4 or V.5)"},
+      {"conn_v4.dat\ny\np.dat\ny\n", "output file (Morvelan Initial State Format)"},
+      {"conn_v4.dat\ny\np.dat\ny\ns.dat\ny\n0.3 y\n0.4", "kinematic parameter m [1.667](-)"},
+      {"conn_v4.dat\ny\np.dat\ny\ns.dat\ny\n0.3 y\nabc", "kinematic parameter m [1.667](-)"},
+      {full.substr(0, full.size() - 3), "discharge at lower end (m3/s)"},  // the last value without its answer
   };
-  for (const auto& cut : cuts)
-    check(Case(cut)
+  for (const auto& c : cases)
+    check(Case(c.cut)
               .file("conn_v4.dat", fixture("conn_v4.dat"))
-              .input(cut)
+              .input(c.cut)
               .status(1)
-              .err("E: the standard input ended before all values were given.\n")
+              .err("E: the standard input ended before all values were given, while \"" + c.asked + "\" was asked.\n")
               .writes("p.dat", cli::absent())
               .writes("s.dat", cli::absent()));
 }
@@ -680,7 +695,8 @@ TEST_F(Sarnolt, ReadsConnectionFilesWithCrlfLineEnds) {
                   "1 1 0 0 1 2 0 0 x 0 0 2\r\n")
             .input(answersNamed("crlf.dat", "p.dat", "s.dat"))
             .status(1)
-            .err("E: cannot read record 1 of crlf.dat: \"1 1 0 0 1 2 0 0 x 0 0 2\"\n"));
+            .err("E: cannot read record 1 of crlf.dat, line 6: the z of the lower node \"x\" is not a number: "
+                 "\"1 1 0 0 1 2 0 0 x 0 0 2\"\n"));
 }
 
 const std::string kNeverClosed =

@@ -4,6 +4,8 @@
 #ifndef TZ_TESTS_TOOL_RUNS_H
 #define TZ_TESTS_TOOL_RUNS_H
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +51,34 @@ inline std::string copy_fault(const std::string& file, const std::string& what, 
 inline std::string cannot_write(const std::string& name, int cause, const std::string& folder = "") {
   return "the output file " + name + " cannot be written: " + (folder.empty() ? "" : "the folder " + folder + ": ") +
          std::strerror(cause) + ".\n";
+}
+
+// Runs the case under limits of the address space from `from` up by `step`
+// until it succeeds, and checks the run at each limit: below the first
+// limit it starts at, the loader refuses the program (status 127); from
+// there on it either reports memory exhausted (status 1, the report
+// `exhausted` matches, and `after` holds of the folder: earlier outputs
+// left as they were, no temporary file) or it succeeds. Never an abort. A
+// run that has not succeeded by `to` is a failure.
+inline void sweep_address_space(const cli::Program& program, const cli::Folder& dir, const cli::Case& c,
+                                const cli::Case& after, const std::string& exhausted, rlim_t from, rlim_t to,
+                                rlim_t step) {
+  bool started = false;
+  for (rlim_t limit = from; limit <= to; limit += step) {
+    SCOPED_TRACE("a limit of " + std::to_string(limit / 1024) + " kB");
+    const cli::Case run = cli::Case(c).address_space_limit(limit);
+    const cli::Result r = cli::run(program, dir, run);
+    if (r.status == 0) {
+      EXPECT_TRUE(started || limit > from) << "the first limit is no limit";
+      return;
+    }
+    if (r.status == 127 && !started) continue;
+    started = true;
+    ASSERT_EQ(r.status, 1) << r.err;
+    cli::expect(cli::Case(after).err(cli::matches(exhausted)), dir, r);
+    if (testing::Test::HasFailure()) return;
+  }
+  ADD_FAILURE() << "no run succeeded below " << to / 1024 << " kB";
 }
 
 }  // namespace toolruns

@@ -97,6 +97,28 @@ TEST_F(TzDfstreamTest, LinesReadThroughTheStream) {
   EXPECT_EQ(b, 20);
 }
 
+// The line of the source each line of the copy comes from: whole-line
+// comments are gone from the copy and counted back in; a trailing or an
+// indented comment leaves its line, and a quoted stretch its line ends. A
+// whole-line comment past the copy's first block of 1 MB counts as well.
+TEST_F(TzDfstreamTest, TheSourceLineOfEachLineOfTheCopy) {
+  const std::string big(1500000, 'b');
+  write("# head\n[Data]\n# one\n# two\n1 2 # trailing\n   # indented\n'a\n#b'\n3\n" + big + "\n# late\n\n4\n");
+  Probe s(src().c_str());
+  ASSERT_TRUE(static_cast<bool>(s));
+  std::ostringstream all;
+  all << s.rdbuf();
+  const std::string copy = all.str();
+  ASSERT_EQ(copy, "[Data]\n1 2 \n   \n'a\n#b'\n3\n" + big + "\n\n4\n");
+  const std::int64_t want[] = {2, 5, 6, 7, 8, 9, 10, 12, 13};
+  std::uint64_t at = 0;
+  for (std::int64_t line : want) {
+    EXPECT_EQ(s.SourceLine(at), line) << "the copy's line at " << at;
+    at = copy.find('\n', at) + 1;
+  }
+  EXPECT_EQ(at, copy.size());
+}
+
 TEST_F(TzDfstreamTest, CopyIsRemovedOnCloseAndDestruction) {
   write("x\n");
   std::string name;

@@ -161,4 +161,65 @@ TEST(FileItems, ItemsAcrossLinesWithTheirOffsets) {
   std::fclose(f);
 }
 
+// An item that is to be a number is read whole or refused, and the
+// refusal says why; the item is taken either way, so that a report can
+// show it. Each row: the item, then as an integer and as a finite real.
+TEST(ItemCursor, NumberItemsAreWholeOrRefusedWithTheReason) {
+  using F = tz::NumberFault;
+  const struct {
+    const char* item;
+    F integer, real;
+  } cases[] = {
+      {"12", F::kNone, F::kNone},
+      {"+12", F::kNone, F::kNone},
+      {"-0", F::kNone, F::kNone},
+      {"007", F::kNone, F::kNone},
+      {"2147483647", F::kNone, F::kNone},
+      {"-2147483648", F::kNone, F::kNone},
+      {"2147483648", F::kOutOf32Bits, F::kNone},
+      {"-2147483649", F::kOutOf32Bits, F::kNone},
+      {"4294967297", F::kOutOf32Bits, F::kNone},
+      {"1e5", F::kNotInteger, F::kNone},
+      {"-0.5", F::kNotInteger, F::kNone},
+      {".5", F::kNotInteger, F::kNone},
+      {"5.", F::kNotInteger, F::kNone},
+      {"1e-320", F::kNotInteger, F::kNone},  // a subnormal real is a real
+      {"40,5", F::kPartly, F::kPartly},
+      {"1e", F::kPartly, F::kPartly},
+      {"1e+", F::kPartly, F::kPartly},
+      {"0x10", F::kPartly, F::kPartly},
+      {"5m", F::kPartly, F::kPartly},
+      {"1.5.2", F::kPartly, F::kPartly},
+      {"infx", F::kPartly, F::kPartly},
+      {"abc", F::kNotNumber, F::kNotNumber},
+      {"-", F::kNotNumber, F::kNotNumber},
+      {".", F::kNotNumber, F::kNotNumber},
+      {"+-5", F::kNotNumber, F::kNotNumber},
+      {"inf", F::kNotInteger, F::kNotFinite},
+      {"-nan", F::kNotInteger, F::kNotFinite},
+      {"1e999", F::kNotInteger, F::kNotFinite},
+      {"-1e999", F::kNotInteger, F::kNotFinite},
+      {"1e-400", F::kNotInteger, F::kTooSmall},
+  };
+  for (const auto& c : cases) {
+    const std::string line = std::string(" ") + c.item + " 7";
+    Tabs ints(line), reals(line);
+    Long v = -1;
+    double r = -1;
+    EXPECT_EQ(ints.IntegerItem(v), c.integer) << c.item;
+    EXPECT_EQ(reals.FiniteItem(r), c.real) << c.item;
+    EXPECT_EQ(ints.Item(), c.item);
+    EXPECT_EQ(reals.Item(), c.item);
+    EXPECT_EQ(ints.IntegerItem(v), F::kNone) << "after " << c.item;
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(ints.IntegerItem(v), F::kMissing);
+    EXPECT_EQ(reals.FiniteItem(r), F::kNone);
+    EXPECT_EQ(reals.FiniteItem(r), F::kMissing);
+  }
+  Long v = 0;
+  EXPECT_EQ(NoPlus("+5").IntegerItem(v), F::kNotNumber);  // where no '+' may lead a number
+  EXPECT_STREQ(tz::NumberFaultText(F::kPartly), "is only partly a number");
+  EXPECT_STREQ(tz::NumberFaultText(F::kOutOf32Bits), "lies outside the 32-bit range, -2147483648 to 2147483647");
+}
+
 }  // namespace

@@ -61,17 +61,18 @@ const char kUnit[] = "dorvask.cpp";
 
 // Error points; the number is part of the report.
 enum ErrorPoint {
-  ERR_SAME_FILE = 489,      // the output file is the input file
-  ERR_FORMAT = 496,         // not an "edge format V.4" file
-  ERR_NO_COUNT_LINE = 510,  // no "[Number of Total Edges]" line
-  ERR_COUNT = 521,          // the number of total edges is missing or not a non-negative integer
-  ERR_NO_DATA = 531,        // no "[Data]" line
-  ERR_RECORDS_END = 553,    // fewer records than the count gives
-  ERR_RECORD = 560,         // a record whose items cannot be read (or read again)
-  ERR_ATTRIBUTE = 576,      // an attribute other than 1, 2 and 3: reported, the run goes on
-  ERR_UNSIGNED_EDGE = 583,  // an edge number that cannot be given a sign
-  ERR_SAME_NODES = 587,     // an edge whose upper and lower node are one
-  ERR_EDGE_TWICE = 592,     // an edge number given twice
+  ERR_SAME_FILE = 489,       // the output file is the input file
+  ERR_FORMAT = 496,          // not an "edge format V.4" file
+  ERR_NO_COUNT_LINE = 510,   // no "[Number of Total Edges]" line
+  ERR_COUNT = 521,           // the number of total edges is missing or not a non-negative integer
+  ERR_NO_DATA = 531,         // no "[Data]" line
+  ERR_RECORDS_END = 553,     // fewer records than the count gives
+  ERR_RECORDS_BEYOND = 557,  // a record beyond those the count gives
+  ERR_RECORD = 560,          // a record whose items cannot be read (or read again)
+  ERR_ATTRIBUTE = 576,       // an attribute other than 1, 2 and 3: reported, the run goes on
+  ERR_UNSIGNED_EDGE = 583,   // an edge number that cannot be given a sign
+  ERR_SAME_NODES = 587,      // an edge whose upper and lower node are one
+  ERR_EDGE_TWICE = 592,      // an edge number given twice
 };
 
 // A buffered writer on a stream: the data leave one large buffer at a time.
@@ -158,13 +159,18 @@ struct Run {
 // LineReader::kPad bytes behind the end of a line may be read.
 class InputLines {
  public:
-  explicit InputLines(std::FILE* f) : lines_(f) {}
+  explicit InputLines(std::FILE* f) : lines_(f, tz::LineReader::kBlock, tz::LineReader::kCountLines) {}
   bool Next(std::string_view& line) {
     if (ended_) return false;
     if (lines_.Next(line) && !line.empty()) return true;
     ended_ = true;
     return false;
   }
+  // The next line of the file, also after an empty line, which it gives too.
+  bool NextOfFile(std::string_view& line) { return lines_.Next(line); }
+  // The number of the line given last in the file (from 1), for a report;
+  // after a Seek it counts on from there.
+  std::int64_t Number() const { return lines_.Number(); }
   // The offset in the file of the first byte not yet delivered.
   std::uint64_t Tell() const { return lines_.Tell(); }
   // Reads again from offset at; false when the file cannot be positioned
@@ -197,20 +203,47 @@ class ContentLines {
 // returns.
 using RecordItems = tz::ItemCursor<tz::Blanks::kLineBlanks>;
 
+// The names of the items of a record, in their order, for the reports.
+const char* const kRecordItems[] = {"edge number",
+                                    "upper node",
+                                    "x of the upper node",
+                                    "y of the upper node",
+                                    "z of the upper node",
+                                    "lower node",
+                                    "x of the lower node",
+                                    "y of the lower node",
+                                    "z of the lower node",
+                                    "attribute",
+                                    "length",
+                                    "gradient",
+                                    "area"};
+
 // The blank-separated items of a record line, read one by one and written
 // again at out in the output form, each followed by a blank unless it is
 // the last of the record. An item already in the output form is copied as
-// it stands. Once an item cannot be read (none is left, or it is not of
-// the kind asked for), nothing more is read and Ok() is false.
+// it stands. Once an item cannot be read (none is left, or it is not
+// wholly a number of the kind asked for), nothing more is read, Ok() is
+// false and Refusal() names the item and says why.
 class RecordRewriter {
  public:
-  RecordRewriter(std::string_view s, char* out) : items_(s), p_(out) {}
+  RecordRewriter(std::string_view s, char* out) : line_(s), items_(s), p_(out) {}
 
   void Integer(Long& v) { Put(ok_ ? RewriteInteger(v) : nullptr, true); }
   void Real(bool last = false) { Put(ok_ ? RewriteReal() : nullptr, !last); }
   bool Ok() const { return ok_; }
   // The end of the text written.
   char* End() const { return p_; }
+  // "the area \"40,5\" is only partly a number", once !Ok(): the item named
+  // by its place in the record, found by counting the items before it.
+  std::string Refusal() const {
+    RecordItems before(line_);
+    std::size_t place = 0;
+    for (std::string_view item;
+         before.Next(item) && (fault_ == tz::NumberFault::kMissing || item.data() < item_.data());)
+      ++place;
+    const std::size_t n = sizeof kRecordItems / sizeof kRecordItems[0];
+    return tz::RefusedItem(place < n ? kRecordItems[place] : "item", item_, fault_);
+  }
 
  private:
   void Put(char* end, bool blank) {
@@ -221,9 +254,21 @@ class RecordRewriter {
     p_ = end;
     if (blank) *p_++ = ' ';
   }
+  // Keeps why the item taken last is refused: once in a run at most.
+  [[gnu::noinline, gnu::cold]] char* Refuse(tz::NumberFault fault) {
+    fault_ = fault == tz::NumberFault::kNone ? tz::NumberFault::kNotNumber : fault;
+    item_ = items_.Item();
+    return nullptr;
+  }
+  // The real item, which the rewriting refused.
+  [[gnu::noinline, gnu::cold]] char* RefuseReal(std::string_view item) {
+    const char* const number = RecordItems::Number(item.data(), item.data() + item.size());
+    return Refuse(
+        tz::RealFault(std::string_view(number, static_cast<std::size_t>(item.data() + item.size() - number))));
+  }
   // An optional sign and decimal digits within the range of 32 bits.
   char* RewriteInteger(Long& v) {
-    if (!items_.Integer(v)) return nullptr;
+    if (!items_.Integer(v)) return Refuse(items_.IntegerRefusal());
     const std::string_view item = items_.Item();
     // Written as it stands unless a sign or leading zeros make it differ.
     const bool minus = item[0] == '-';
@@ -233,16 +278,20 @@ class RecordRewriter {
   // A real; one already in the output form ("%g" of at most six digits
   // without an exponent, at most 12 characters) is copied.
   char* RewriteReal() {
-    if (!items_.More()) return nullptr;
+    if (!items_.More()) return Refuse(tz::NumberFault::kMissing);
     const char* const c = tz::WrittenRealEnd(items_.Here(), items_.End());
     if (c != nullptr && items_.Ends(c)) return tz::CopyItem16(p_, items_.Take(c));
     std::string_view item;
     items_.Next(item);
-    return tz::RewriteReal(p_, item);
+    char* const end = tz::RewriteReal(p_, item);
+    return end != nullptr ? end : RefuseReal(item);
   }
+  std::string_view line_;
   RecordItems items_;
   char* p_;
   bool ok_ = true;
+  std::string_view item_;
+  tz::NumberFault fault_ = tz::NumberFault::kNone;
 };
 
 // A growing store of text that is written in place; its bytes are not
@@ -493,8 +542,9 @@ class Builder {
   Long Header();
   Long Count();
   void Records(Long n);
+  void NoRecordsBeyond(Long n);
   void ReadRecord(Long i);
-  bool ReadItems(char* rec, KeptItems& r, Long i);
+  void ReadItems(RecordRewriter& items, char* rec, KeptItems& r, Long i);
   void CheckEnds(const KeptItems& r);
   void UniqueNumbers();
   void Lists();
@@ -510,6 +560,10 @@ class Builder {
   static std::string NthData(std::size_t i) { return std::to_string(i + 1) + "th data"; }
   // The line that tells what the input lacks.
   std::string Lacks(const char* key) const { return "the input file " + run_.iName + " has no " + key + " line."; }
+  // The line that names the line read last and what is wrong with it.
+  std::string AtLine(const std::string& what) const {
+    return "line " + std::to_string(in_.Number()) + ": " + what + ".";
+  }
 
   Run& run_;
   Writer console_;  // the standard output
@@ -559,20 +613,21 @@ Long Builder::Header() {
 }
 
 // The line after "[Number of Total Edges]", copied: a non-negative
-// integer between blanks.
+// integer between blanks. An item that is no whole 32-bit integer is named
+// with its line.
 Long Builder::Count() {
   Long n = -1;
   const bool haveCount = in_.Next(line_);
-  if (haveCount) {
-    PutLine(line_);
-    RecordItems count(line_);
-    if (!(count.Integer(n) && !count.More())) n = -1;
-  }
-  if (n < 0)
-    run_.Fatal(ERR_COUNT, {haveCount ? "the number of total edges in " + run_.iName +
-                                           " must be a non-negative integer, not " + Quoted(line_) + "."
-                                     : "the number of total edges is missing in " + run_.iName + "."});
-  return n;
+  if (!haveCount) run_.Fatal(ERR_COUNT, {"the number of total edges is missing in " + run_.iName + "."});
+  PutLine(line_);
+  RecordItems count(line_);
+  const tz::NumberFault fault = count.IntegerItem(n);
+  if (fault == tz::NumberFault::kNone && n >= 0 && !count.More()) return n;
+  std::vector<std::string> reasons = {"the number of total edges in " + run_.iName +
+                                      " must be a non-negative integer, not " + Quoted(line_) + "."};
+  if (fault != tz::NumberFault::kNone)
+    reasons.push_back(AtLine(tz::RefusedItem("number of total edges", count.Item(), fault)));
+  run_.Fatal(ERR_COUNT, reasons);
 }
 
 // The records. The output text of a record's items goes into the store,
@@ -593,6 +648,21 @@ void Builder::Records(Long n) {
                                   " that [Number of Total Edges] gives (at the end of the file or an empty line)."});
     ReadRecord(i);
   }
+  NoRecordsBeyond(n);
+}
+
+// After the last record the count gives, the file may hold empty lines,
+// lines of blanks and comment lines ('#' their first character after
+// blanks) only: a line of anything else is a record beyond the count.
+void Builder::NoRecordsBeyond(Long n) {
+  while (in_.NextOfFile(line_)) {
+    const auto first = std::find_if_not(line_.begin(), line_.end(), tz::IsBlank);
+    if (first == line_.end() || *first == '#') continue;
+    run_.Fatal(ERR_RECORDS_BEYOND, {NthData(static_cast<std::size_t>(n)),
+                                    "the records of " + run_.iName + " go on after the " + std::to_string(n) +
+                                        " that [Number of Total Edges] gives: line " + std::to_string(in_.Number()) +
+                                        " holds " + Quoted(line_) + "."});
+  }
 }
 
 // One record: its items, its ends, and where its output text lies.
@@ -601,8 +671,11 @@ void Builder::ReadRecord(Long i) {
   // item copied as it stands may write beyond its end.
   char* const rec = text_.Room(16 * 40);
   KeptItems r;
-  if (!ReadItems(rec, r, i))
-    run_.Fatal(ERR_RECORD, {NthData(i), "the record cannot be read in " + run_.iName + ": " + Quoted(line_)});
+  RecordRewriter items(line_, rec);
+  ReadItems(items, rec, r, i);
+  if (!items.Ok())
+    run_.Fatal(ERR_RECORD, {NthData(i), "the record cannot be read in " + run_.iName + ": " + Quoted(line_),
+                            AtLine(items.Refusal())});
   CheckEnds(r);
   const std::size_t headLen = r.headLen, len = static_cast<std::size_t>(r.end - rec);
   const bool outputForm = len <= line_.size() && std::memcmp(rec, line_.data(), len) == 0;
@@ -621,10 +694,10 @@ void Builder::ReadRecord(Long i) {
   lowerNodeArray_.push_back(WorkNode(r.num, r.lowerNode, static_cast<std::uint32_t>(i)));
 }
 
-// The items of record i, written again at rec in the output form; false
-// when one cannot be read. An attribute other than 1, 2 and 3 is reported.
-bool Builder::ReadItems(char* rec, KeptItems& r, Long i) {
-  RecordRewriter items(line_, rec);
+// The items of record i, written again at rec in the output form by
+// items, which tells whether they could be read. An attribute other than
+// 1, 2 and 3 is reported.
+void Builder::ReadItems(RecordRewriter& items, char* rec, KeptItems& r, Long i) {
   Long atr = 0;
   items.Integer(r.num);
   items.Integer(r.upperNode);
@@ -643,7 +716,6 @@ bool Builder::ReadItems(char* rec, KeptItems& r, Long i) {
                  " has the attribute " + std::to_string(atr) + "; it is kept, without length, gradient and area."});
   }
   r.end = items.End();
-  return items.Ok();
 }
 
 // The lists name an edge k as +k or -k, so the smallest long, which has no

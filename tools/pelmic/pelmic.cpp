@@ -8,6 +8,7 @@
 // Both inputs are read through comment-stripping streams, each twice: a
 // first pass counts the records, so that the node and edge arrays are
 // allocated once, and a second pass reads them.
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -45,7 +46,9 @@ enum ErrorPoint {
   ERR_EDGE_RECORD = 425,   // an edge record whose items cannot be read
   ERR_NODE_RECORD = 436,   // a node record whose items cannot be read
   ERR_UNKNOWN_NODE = 452,  // an end node missing from the node file
-  ERR_ZERO_LENGTH = 458,   // a length of 0
+  ERR_ZERO_LENGTH = 458,   // a length of 0 or below
+  ERR_AREA = 461,          // an area of 0 or below
+  ERR_NOT_FINITE = 464,    // a gradient or a merged area that is not a finite number
   ERR_ATTRIBUTE = 478,     // repeated records with different attributes
 };
 
@@ -267,21 +270,24 @@ bool SortDistinct(std::vector<SortKey>& keys) {
   return true;
 }
 
-// The items of one record, read from the front of a line as the stream's
-// number extraction reads them: white space skipped, an optional sign, the
-// longest number that follows.
-using RecordItems = tz::ItemCursor<tz::Blanks::kWhiteSpace>;
+// The items of one record, separated by white space as a stream's number
+// extraction passes over it; each a whole number under its name, or the
+// record is refused.
+using RecordItems = tz::NamedItems<tz::ItemCursor<tz::Blanks::kWhiteSpace>>;
 
 // The text of a line as a C string shows it, for a report.
 std::string Text(std::string_view line) { return std::string(tz::UpToNul(line)); }
 
-// The next data record; false at the end of the data section (the end of
-// the file or an empty line). Lines of blanks are skipped; a line is seen
-// as a C string, up to its first NUL character.
-bool NextRecord(tz::LineReader& in, std::string_view& line) {
+// The next data record and its offset in the stream's copy; false at the
+// end of the data section (the end of the file or an empty line). Lines of
+// blanks are skipped; a line is seen as a C string, up to its first NUL
+// character, and given so.
+bool NextRecord(tz::LineReader& in, std::string_view& line, std::uint64_t& at) {
   for (;;) {
+    at = in.Tell();
     if (!in.Next(line) || line.empty()) return false;
-    if (!tz::BlankOnly(tz::UpToNul(line))) return true;
+    line = tz::UpToNul(line);
+    if (!tz::BlankOnly(line)) return true;
   }
 }
 
@@ -314,12 +320,25 @@ class Converter {
   // The format line of an input: the report when it is not format.
   void CheckFormat(tz::LineReader& in, const TzDfstream& s, const char* format, const char* file,
                    const std::string& name, ErrorPoint point, std::string reason);
-  [[noreturn]] void BadEdgeRecord(std::string_view line, bool haveNumber, Long num) {
-    if (haveNumber)
-      Fatal(ERR_EDGE_RECORD, "the record of edge " + std::to_string(num) + " in " + edgeName +
-                                 " cannot be read: " + Text(line));
-    Fatal(ERR_EDGE_RECORD, "an edge record in " + edgeName + " cannot be read: " + Text(line));
+  // A record whose items cannot be read: the record, then its line in the
+  // file (at: its offset in the copy s reads) and the item refused.
+  [[noreturn]] void BadRecord(ErrorPoint point, const std::string& record, const TzDfstream& s, std::uint64_t at,
+                              const RecordItems& items) {
+    const std::int64_t line = s.SourceLine(at);
+    tzframe::fatal(kUnit, point, {record, "line " + std::to_string(line) + ": " + items.Refusal() + "."});
   }
+  [[noreturn]] void BadEdgeRecord(std::string_view line, std::uint64_t at, bool haveNumber, Long num,
+                                  const RecordItems& items) {
+    if (haveNumber)
+      BadRecord(ERR_EDGE_RECORD,
+                "the record of edge " + std::to_string(num) + " in " + edgeName + " cannot be read: " + Text(line),
+                edges, at, items);
+    BadRecord(ERR_EDGE_RECORD, "an edge record in " + edgeName + " cannot be read: " + Text(line), edges, at, items);
+  }
+  // The length, the area and the gradient of edge num, each a finite
+  // positive number (the gradient before its floor of 0.01 finite); the
+  // gradient is the result.
+  double Gradient(Long num, Int atr, double len, double area, const Node* up, const Node* down);
   const Node* EndNode(Long node, Long edge) {
     TzKeyedData<Long, Node*>* kd = nodeTreeKeyedByNum.GetPtrToData(node);
     if (kd == nullptr)
@@ -354,17 +373,19 @@ class Converter {
 
 void Converter::CountNodes() {
   std::string_view line;
-  while (NextRecord(nodeLines, line)) ++nodeMax;
+  std::uint64_t at;
+  while (NextRecord(nodeLines, line, at)) ++nodeMax;
 }
 
 void Converter::CountEdges() {
   std::string_view line;
-  while (NextRecord(edgeLines, line)) {
+  std::uint64_t at;
+  while (NextRecord(edgeLines, line, at)) {
     RecordItems it(line);
     Long num = 0, up = 0, low = 0, atr = 0;
-    bool haveNumber = it.LeadingInteger(num);
-    if (!(haveNumber && it.LeadingInteger(up) && it.LeadingInteger(low) && it.LeadingInteger(atr)))
-      BadEdgeRecord(line, haveNumber, num);
+    bool haveNumber = it.Integer(num, "edge number");
+    if (!(haveNumber && it.Integer(up, "upper node") && it.Integer(low, "lower node") && it.Integer(atr, "attribute")))
+      BadEdgeRecord(line, at, haveNumber, num, it);
     if (atr == 1)
       ++numBBedges;
     else if (atr == 2)
@@ -377,14 +398,15 @@ void Converter::CountEdges() {
 void Converter::ReadNodes() {
   if (!RewindToData(nodeLines, "node format V.0")) return;
   std::string_view line;
+  std::uint64_t at;
   Long k = 0;
-  while (NextRecord(nodeLines, line)) {
+  while (NextRecord(nodeLines, line, at)) {
     RecordItems it(line);
     Long num = 0, atr = 0;
     double x = 0, y = 0, z = 0, area = -1.0;
-    if (!(it.LeadingInteger(num) && it.LeadingInteger(atr) && it.LeadingReal(x) && it.LeadingReal(y) &&
-          it.LeadingReal(z) && (atr != 1 || it.LeadingReal(area))))
-      Fatal(ERR_NODE_RECORD, "a node record in " + nodeName + " cannot be read: " + Text(line));
+    if (!(it.Integer(num, "node number") && it.Integer(atr, "attribute") && it.Real(x, "x") && it.Real(y, "y") &&
+          it.Real(z, "z") && (atr != 1 || it.Real(area, "area"))))
+      BadRecord(ERR_NODE_RECORD, "a node record in " + nodeName + " cannot be read: " + Text(line), nodes, at, it);
     TZ_CHECK(k < nodeMax, kUnit);
     nodeArray[k].Init(num, atr, x, y, z, area);
     // A repeated node number: the later record replaces the earlier.
@@ -397,23 +419,22 @@ void Converter::ReadNodes() {
 void Converter::ReadEdges() {
   if (!RewindToData(edgeLines, "edge format V.0")) return;
   std::string_view line;
+  std::uint64_t at;
   Long total = static_cast<Long>(edgeArray.size());
   Long k = 0;
-  while (NextRecord(edgeLines, line)) {
+  while (NextRecord(edgeLines, line, at)) {
     RecordItems it(line);
     Long num = 0, iNode = 0, oNode = 0, atr = 0;
-    bool haveNumber = it.LeadingInteger(num);
-    if (!(haveNumber && it.LeadingInteger(iNode) && it.LeadingInteger(oNode) && it.LeadingInteger(atr)))
-      BadEdgeRecord(line, haveNumber, num);
+    bool haveNumber = it.Integer(num, "edge number");
+    if (!(haveNumber && it.Integer(iNode, "upper node") && it.Integer(oNode, "lower node") &&
+          it.Integer(atr, "attribute")))
+      BadEdgeRecord(line, at, haveNumber, num, it);
     const Node* up = EndNode(iNode, num);
     const Node* down = EndNode(oNode, num);
     double len = -1.0, grd = -1.0, area = -1.0;
     if (atr != 2) {
-      if (!(it.LeadingReal(len) && (atr != 1 || it.LeadingReal(area)))) BadEdgeRecord(line, true, num);
-      if (len == 0.0)
-        Fatal(ERR_ZERO_LENGTH, "edge " + std::to_string(num) + " in " + edgeName + " has the length 0.");
-      grd = (up->Z() - down->Z()) / len;
-      if (grd < 0.01) grd = 0.01;
+      if (!(it.Real(len, "length") && (atr != 1 || it.Real(area, "area")))) BadEdgeRecord(line, at, true, num, it);
+      grd = Gradient(num, atr, len, area, up, down);
     }
     TZ_CHECK(k < total, kUnit);
     edgeArray[k].Init(num, up->X(), up->Y(), up->Z(), down->X(), down->Y(), down->Z(), iNode, oNode, atr, len,
@@ -421,6 +442,19 @@ void Converter::ReadEdges() {
     ++k;
   }
   TZ_CHECK(k == total, kUnit);
+}
+
+double Converter::Gradient(Long num, Int atr, double len, double area, const Node* up, const Node* down) {
+  auto edge = [&] { return "edge " + std::to_string(num) + " in " + edgeName; };
+  if (len <= 0.0) Fatal(ERR_ZERO_LENGTH, edge() + " has the length " + tz::RealText(len) + ".");
+  if (atr == 1 && area <= 0.0) Fatal(ERR_AREA, edge() + " has the area " + tz::RealText(area) + ".");
+  // The rise over the run, at least 0.01.
+  double grd = (up->Z() - down->Z()) / len;
+  if (!std::isfinite(grd))
+    Fatal(ERR_NOT_FINITE, "the gradient of " + edge() + " is not a finite number: (" + tz::RealText(up->Z()) + " - " +
+                              tz::RealText(down->Z()) + ") / " + tz::RealText(len) + ".");
+  if (grd < 0.01) grd = 0.01;
+  return grd;
 }
 
 void Converter::Merge() {
@@ -438,7 +472,12 @@ void Converter::Merge() {
       Fatal(ERR_ATTRIBUTE, "edge " + std::to_string(ce->Number()) + " is repeated in " + edgeName +
                                " with different attributes (" + std::to_string(pe->Atribute()) + " and " +
                                std::to_string(ce->Atribute()) + "): ce->Atribute() == pe->Atribute()");
+    const double before = pe->Area();
     *pe += *ce;
+    if (ce->Atribute() == 1 && !std::isfinite(pe->Area()))
+      Fatal(ERR_NOT_FINITE, "the merged area of edge " + std::to_string(ce->Number()) + " in " + edgeName +
+                                " is not a finite number: " + tz::RealText(before) + " + " + tz::RealText(ce->Area()) +
+                                ".");
     ce->SameEdge(1);
     if (ce->Atribute() == 1) {
       --numBBedges;

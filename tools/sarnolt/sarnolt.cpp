@@ -14,10 +14,10 @@
 // both are complete, so that a failure leaves earlier files of their names
 // intact.
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +26,7 @@
 #include "outfile.h"
 #include "toolframe.h"
 #include "tzcheck.h"
+#include "tzcursor.h"
 #include "tzdefs.h"
 #include "tzdfstream.h"
 #include "tzfile.h"
@@ -51,16 +52,30 @@ struct Network {
 
 const char* const kUnit = "sarnolt.cpp";
 
-[[noreturn]] void EndOfInput() { tzframe::fatal("the standard input ended before all values were given."); }
+// The end of the standard input at the prompt of a value: the line names
+// the value ("# manning coefficient (m-s) : " asks for "manning
+// coefficient (m-s)").
+[[noreturn]] void EndOfInput(std::string_view prompt) {
+  if (tz::BeginsWith(prompt, "# ")) prompt.remove_prefix(2);
+  if (prompt.size() >= 3 && prompt.substr(prompt.size() - 3) == " : ") prompt.remove_suffix(3);
+  tzframe::fatal("the standard input ended before all values were given, while \"" + std::string(prompt) +
+                 "\" was asked.");
+}
 
 // ---- the confirmation dialogue --------------------------------------------
 
-// One word of the answer; a word beginning with y or Y accepts.
-bool Confirmed() {
+// One word of the answer to prompt; a word beginning with y or Y accepts.
+bool Confirmed(const char* prompt) {
   std::string word;
-  if (!(std::cin >> word)) EndOfInput();
+  if (!(std::cin >> word)) EndOfInput(prompt);
   return word[0] == 'y' || word[0] == 'Y';
 }
+
+// An answer is one word, read whole as a number or refused: why it is no
+// whole finite real, or no whole 32-bit integer.
+using AnswerItems = tz::ItemCursor<tz::Blanks::kWhiteSpace>;
+tz::NumberFault ReadAnswer(const std::string& word, double& v) { return AnswerItems(word).FiniteItem(v); }
+tz::NumberFault ReadAnswer(const std::string& word, Int& v) { return AnswerItems(word).IntegerItem(v); }
 
 // A name is the whole answer line: a line of more than one word (a name
 // with a blank, or the name and its confirmation) is refused and the name
@@ -72,7 +87,7 @@ std::string AskName(const char* prompt) {
   for (;;) {
     std::cout << prompt;
     std::string name;
-    if (!tzframe::prompted_name(name)) EndOfInput();
+    if (!tzframe::prompted_name(name)) EndOfInput(prompt);
     const tzframe::NameFault fault = tzframe::name_fault(name);
     if (fault.point == tzframe::ERR_NAME_BLANK) {
       std::cout << fault.reason << std::endl;
@@ -80,111 +95,200 @@ std::string AskName(const char* prompt) {
     }
     if (fault.point != tzframe::ERR_NONE) tzframe::fatal(fault.reason);
     std::cout << name << "; ok? [y/n] : ";
-    if (Confirmed()) return name;
+    if (Confirmed(prompt)) return name;
   }
 }
 
 // Asks a number until it is confirmed; with lineFirst a line end is written
-// before every showing of the prompt. A word that is not a number is
-// refused with the rest of its line and the value asked again.
+// before every showing of the prompt. A word that is not wholly a number
+// of the kind asked for is refused with the rest of its line: a line says
+// which answer and why, and the value is asked again.
 template <class T>
 T AskNumber(const char* prompt, bool lineFirst = false) {
   for (;;) {
     if (lineFirst) std::cout << std::endl;
     std::cout << prompt;
+    std::string word;
+    if (!(std::cin >> word)) EndOfInput(prompt);
     T value;
-    if (!(std::cin >> value)) {
-      if (std::cin.eof() || std::cin.bad()) EndOfInput();
-      std::cin.clear();
+    const tz::NumberFault fault = ReadAnswer(word, value);
+    if (fault != tz::NumberFault::kNone) {
+      std::cout << "the answer \"" << word << "\" " << tz::NumberFaultText(fault) << "." << std::endl;
       std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
       continue;
     }
     std::cout << value << "; ok? [y/n] : ";
-    if (Confirmed()) return value;
+    if (Confirmed(prompt)) return value;
   }
 }
 
 // ---- reading the input ------------------------------------------------------
 
-// Reads a neighbour list: its count, a non-negative whole number, and that
-// many entries, which are not kept.
-bool SkipList(std::istream& is) {
+// The items of a record: separated by white space, each a whole number
+// under its name or the record is refused.
+using RecordItems = tz::NamedItems<tz::ItemCursor<tz::Blanks::kWhiteSpace>>;
+
+// A neighbour list: its count, a whole number of 0 or more (read as a
+// real), and that many entries, edge numbers, which are not kept. False
+// with the refusal when one cannot be read.
+bool SkipList(RecordItems& items, const char* countName, const char* entryName, std::string& refusal) {
   double count;
-  if (!(is >> count) || !(count >= 0.0) || std::floor(count) != count) return false;
-  double entry;
+  if (!items.Real(count, countName)) {
+    refusal = items.Refusal();
+    return false;
+  }
+  if (!(count >= 0.0) || std::floor(count) != count) {
+    refusal =
+        "the " + std::string(countName) + " \"" + std::string(items.Item()) + "\" is not a whole number of 0 or more";
+    return false;
+  }
+  Long entry;
   for (double i = 0; i < count; i += 1.0)
-    if (!(is >> entry)) return false;
+    if (!items.Integer(entry, entryName)) {
+      refusal = items.Refusal();
+      return false;
+    }
   return true;
 }
 
-// One record of version type; false when its items cannot be read.
-bool ReadRecord(std::string_view line, int type, EdgeAreas& r) {
-  std::istringstream is{std::string(tz::UpToNul(line))};
-  Long node;
-  double x, y, z;
-  if (!(is >> r.num)) return false;
-  if (type == 2 || type == 3) is >> x >> y >> z;
-  if (type == 4 || type == 5) is >> node >> x >> y >> z >> node >> x >> y >> z;
-  if (!is || !SkipList(is) || !SkipList(is)) return false;
-  // A line that ends before its attribute leaves the stream failed without
-  // storing one: atr starts at 0 so that no unset value is looked at.
-  int atr = 0;
-  double len, grd;
-  is >> atr;
-  r.area = 0.0;
-  if (atr == 1)
-    is >> len >> grd >> r.area;
-  else if (atr != 2)
-    is >> len >> grd;
-  r.upArea = 0.0;
-  if (type == 3 || type == 5) {
-    double dist;
-    is >> dist >> r.upArea;
+// One record of version type; false with the refusal (the item refused and
+// why) when its items cannot be read.
+bool ReadRecord(std::string_view line, int type, EdgeAreas& r, std::string& refusal) {
+  RecordItems items(tz::UpToNul(line));
+  Long node, atr;
+  double x, y, z, len, grd, dist;
+  bool ok = items.Integer(r.num, "edge number");
+  if (type == 2 || type == 3) ok = ok && items.Real(x, "x") && items.Real(y, "y") && items.Real(z, "z");
+  if (type == 4 || type == 5)
+    ok = ok && items.Integer(node, "upper node") && items.Real(x, "x of the upper node") &&
+         items.Real(y, "y of the upper node") && items.Real(z, "z of the upper node") &&
+         items.Integer(node, "lower node") && items.Real(x, "x of the lower node") &&
+         items.Real(y, "y of the lower node") && items.Real(z, "z of the lower node");
+  if (!ok) {
+    refusal = items.Refusal();
+    return false;
   }
-  return static_cast<bool>(is);
+  if (!SkipList(items, "count of the upper list", "entry of the upper list", refusal) ||
+      !SkipList(items, "count of the lower list", "entry of the lower list", refusal))
+    return false;
+  r.area = 0.0;
+  ok = items.Integer(atr, "attribute");
+  if (ok && atr == 1)
+    ok = items.Real(len, "length") && items.Real(grd, "gradient") && items.Real(r.area, "area");
+  else if (ok && atr != 2)
+    ok = items.Real(len, "length") && items.Real(grd, "gradient");
+  r.upArea = 0.0;
+  if (ok && (type == 3 || type == 5)) ok = items.Real(dist, "distribution rate") && items.Real(r.upArea, "upper area");
+  if (!ok) refusal = items.Refusal();
+  return ok;
 }
 
-// Reads the header and the records of the open input. Returns the message
-// of the first fault, empty when the input is sound.
-std::string ReadNetwork(std::istream& in, const std::string& name, Network& net) {
+// The lines of the input's comment-free copy, each with its line in the
+// input, for the reports.
+class InputLines {
+ public:
+  explicit InputLines(TzDfstream& in) : in_(in), lines_(in) {}
+  bool Next(std::string_view& line) {
+    before_ = at_;
+    at_ = lines_.Tell();
+    return lines_.Next(line);
+  }
+  // The line of the input that the line given last comes from; with
+  // `before`, the line given before it.
+  std::int64_t Number(bool before = false) const { return in_.SourceLine(before ? before_ : at_); }
+
+ private:
+  const TzDfstream& in_;
+  tz::LineReader lines_;
+  std::uint64_t at_ = 0, before_ = 0;
+};
+
+// A fault of the input: the line that names the file and what is wrong
+// there (none where the "E:" line says it all), and the text of the "E:"
+// line.
+struct InputFault {
+  std::string file;
+  std::string reason;
+};
+
+// A record beyond the count of the header, in the line just read.
+InputFault BeyondCount(const std::string& name, Long count, const InputLines& lines, std::string_view line) {
+  return {"", "the records of " + name + " go on after the " + std::to_string(count) +
+                  " that [Number of Total Edges] gives: line " + std::to_string(lines.Number()) + " holds \"" +
+                  std::string(tz::WithoutCr(tz::UpToNul(line))) + "\"."};
+}
+
+// The line before an "E:" line that names the file and the fault there.
+void FileLine(const std::string& text) {
+  std::cout.flush();
+  std::cerr << text << std::endl;
+}
+
+// Reads the header and the records of the open input. Returns the first
+// fault, an empty one when the input is sound.
+InputFault ReadNetwork(TzDfstream& in, const std::string& name, Network& net) {
   static const char* const kVersions[] = {"edge connection V.1", "edge connection V.2", "edge connection V.3",
                                           "edge connection V.4", "edge connection V.5"};
   const std::string invalid = "invalid data format.";
-  tz::LineReader lines(in);
+  const std::string file = "File: " + name;
+  InputLines lines(in);
   std::string_view line;
+  // The place of the line read last, or of the key line before it.
+  auto at = [&](bool key = false) { return file + ", line " + std::to_string(lines.Number(key)) + ": "; };
   // The line after a key: a line with text (an empty line or the end of the
   // input is none).
   auto valueLine = [&] { return lines.Next(line) && !line.empty(); };
-  if (!tz::SkipTo(lines, line, "[Data Format Name]") || !valueLine()) return invalid;
+  if (!tz::SkipTo(lines, line, "[Data Format Name]")) return {file + ": it has no [Data Format Name] line", invalid};
+  if (!valueLine()) return {at(true) + "no format name follows [Data Format Name]", invalid};
   for (int i = 0; i < 5 && net.type == 0; ++i)
     if (tz::BeginsWith(line, kVersions[i])) net.type = i + 1;
-  if (net.type == 0) return invalid;
+  if (net.type == 0)
+    return {at() + "\"" + std::string(tz::WithoutCr(tz::UpToNul(line))) +
+                "\" is none of \"edge connection V.1\" to \"edge connection V.5\"",
+            invalid};
 
-  if (!tz::SkipTo(lines, line, "[Number of Total Edges]") || !valueLine()) return invalid;
-  std::istringstream count{std::string(tz::UpToNul(line))};
-  if (!(count >> net.count)) return invalid;
+  if (!tz::SkipTo(lines, line, "[Number of Total Edges]"))
+    return {file + ": it has no [Number of Total Edges] line", invalid};
+  if (!valueLine()) return {at(true) + "no number follows [Number of Total Edges]", invalid};
+  tz::ItemCursor<tz::Blanks::kWhiteSpace> count(tz::UpToNul(line));
+  const tz::NumberFault fault = count.IntegerItem(net.count);
+  if (fault != tz::NumberFault::kNone)
+    return {at() + tz::RefusedItem("number of total edges", count.Item(), fault), invalid};
+  if (net.count < 0) return {at() + "the number of total edges " + std::to_string(net.count) + " is below 0", invalid};
 
-  if (!tz::SkipTo(lines, line, "[Data]")) return "";  // a file without records
+  if (!tz::SkipTo(lines, line, "[Data]")) return {};  // a file without records
   // The records, to the end of the input or an empty line.
   while (valueLine()) {
     if (tz::BlankOnly(line)) continue;
+    if (static_cast<Long>(net.records.size()) == net.count) return BeyondCount(name, net.count, lines, line);
     EdgeAreas r;
-    if (!ReadRecord(line, net.type, r))
-      return "cannot read record " + std::to_string(net.records.size() + 1) + " of " + name + ": \"" +
-             std::string(tz::WithoutCr(tz::UpToNul(line))) + "\"";  // without a CRLF line end's rest
+    std::string refusal;
+    if (!ReadRecord(line, net.type, r, refusal))
+      return {"", "cannot read record " + std::to_string(net.records.size() + 1) + " of " + name + ", line " +
+                      std::to_string(lines.Number()) + ": " + refusal + ": \"" +
+                      std::string(tz::WithoutCr(tz::UpToNul(line))) + "\""};  // without a CRLF line end's rest
     net.records.push_back(r);
   }
-  return "";
+  // After an empty line the records are not read; those beyond the count
+  // are refused all the same.
+  Long more = static_cast<Long>(net.records.size());
+  while (lines.Next(line))
+    if (!tz::BlankOnly(line) && more++ == net.count) return BeyondCount(name, net.count, lines, line);
+  return {};
 }
 
 Network ReadInput(const std::string& name) {
   TzDfstream in(name.c_str());
-  if (!in) tzframe::fatal("no such file.");
+  if (!in) {
+    if (in.SourceError() != 0) FileLine("File: " + name + ": it cannot be read: " + tzframe::cause(in.SourceError()));
+    tzframe::fatal("no such file.");
+  }
   Network net;
-  std::string fault = ReadNetwork(in, name, net);
+  const InputFault fault = ReadNetwork(in, name, net);
   in.close();  // deletes the comment-free copy before any exit
-  if (!fault.empty()) tzframe::fatal(fault);
-  return net;
+  if (fault.reason.empty()) return net;
+  if (!fault.file.empty()) FileLine(fault.file);
+  tzframe::fatal(fault.reason);
 }
 
 // ---- writing the output -----------------------------------------------------
