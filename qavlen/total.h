@@ -3,9 +3,11 @@
 // A sub-system without owner that also holds the system's file ports (its
 // input file ports are its send ports, its output file ports its receive
 // ports), reads and writes the framework's files and runs the interactive
-// main loop. The application derives one class from it and calls, in this
-// order: Construct, Switch, Are_you_ready, Read_parameter_file,
-// Read_initial_state_file, Read_send_port_file, Refuse_stock_of_another_start,
+// main loop. The checks between the run's files and the writing of its
+// terminal files are its Run_files' (run_files.h). The application derives
+// one class from it and calls, in this order: Construct, Switch,
+// Are_you_ready, Read_parameter_file, Read_initial_state_file,
+// Read_send_port_file, Refuse_stock_of_another_start,
 // Refuse_outputs_on_inputs, Initial_work, Work, Write_terminal_files (or
 // Write_terminal_state and Write_send_port_stock, each on its own); then it
 // ends with Exit_status().
@@ -30,12 +32,8 @@
 #include <vector>
 
 #include "report_points.h"
+#include "run_files.h"
 #include "sub.h"
-
-namespace tz {
-class FileReplacement;
-class ReplacementBatch;
-}  // namespace tz
 
 class Total_system : public Sub_system {
  public:
@@ -201,12 +199,6 @@ class Total_system : public Sub_system {
   // Whether the initial work failed (total 528) and some component has not
   // done it since.
   bool Initial_work_standing();
-  // The terminal-state and stock files into the replacement batch alive.
-  int Stage_terminal_state(const char* path);
-  int Stage_send_port_stock(const char* path);
-  // Puts the files of the batch in place (a rename that fails: total 420);
-  // false when nothing or not everything was.
-  bool Put_in_place(tz::ReplacementBatch& batch);
   // Reads the system header of a parameter (initial false) or initial-state
   // file and checks that it names this system.
   void Check_system_header(char* line, bool initial);
@@ -226,15 +218,12 @@ class Total_system : public Sub_system {
   Trouble Enter_or_leave_braces(int c, Delivery& at);
   Trouble Read_block_header(FILE* fp, int& c, Delivery& at);
   int Stop_delivery(FILE* fp, Total_point trouble);
-  // Opens a framework file to be written whole; one that cannot be created
-  // is reported at `failed`.
-  FILE* Open_framework_file(tz::FileReplacement& file, Total_point failed, const char* path);
-  // Closes a framework file written whole; a write that failed is reported
-  // at `failed`.
-  bool Close_framework_file(tz::FileReplacement& file, Total_point failed);
+
+  // The run's files: the checks between them and the terminal files.
+  friend class Run_files;
+  Run_files files;
 
   bool input_ended = false;
-  bool output_failed = false;            // the terminal-state or stock file, or a component's
   bool initial_work_failed = false;      // total 528 was reported
   bool initial_work_never_done = false;  // the run ended with 528 standing
   bool stop_announced = false;
