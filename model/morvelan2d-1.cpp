@@ -976,7 +976,7 @@ int Morvelan2d::Save_terminal_state(FILE* fp) {
   FILE* out = file.Open();
   if (!out) {
     std::fflush(stdout);
-    Report_fopen(Morvelan2d_point::terminal_file_cannot_create, name.c_str(), "w");
+    Report_fopen(Morvelan2d_point::terminal_file_cannot_create, name.c_str(), "w", file.Cause());
     return 0;
   }
   std::fputs(
@@ -999,7 +999,7 @@ int Morvelan2d::Save_terminal_state(FILE* fp) {
   // restart the run.
   if (!file.Close() || !file.Commit()) {
     std::fflush(stdout);
-    Report_fwrite(Morvelan2d_point::terminal_file_write_failed, name.c_str());
+    Report_fwrite(Morvelan2d_point::terminal_file_write_failed, name.c_str(), file.Cause());
     return 0;
   }
   return 1;

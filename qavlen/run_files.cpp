@@ -1,5 +1,6 @@
 #include "run_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -94,7 +95,7 @@ FILE* Run_files::Open_framework_file(tz::FileReplacement& file, Total_point fail
   if (fp) return fp;
   failed_ = true;
   std::fflush(stdout);
-  system_.Report_fopen(failed, path, "w");
+  system_.Report_fopen(failed, path, "w", file.Cause());
   return nullptr;
 }
 
@@ -102,7 +103,7 @@ bool Run_files::Close_framework_file(tz::FileReplacement& file, Total_point fail
   if (file.Close() && file.Commit()) return true;
   failed_ = true;
   std::fflush(stdout);
-  system_.Report_fwrite(failed, file.Path().c_str());
+  system_.Report_fwrite(failed, file.Path().c_str(), file.Cause());
   return false;
 }
 
@@ -170,6 +171,12 @@ bool Run_files::Put_in_place(tz::ReplacementBatch& batch) {
   if (batch.Commit(&unplaced)) return true;
   failed_ = true;
   std::fflush(stdout);
-  system_.Report(Total_point::cannot_put_in_place, ("Cannot put the new '" + unplaced + "' in place.").c_str());
+  // The rename's cause lies in the folder of the name, unless the name has
+  // become a folder itself.
+  const int error = batch.Error();
+  const std::string cause =
+      tz::FailureCause(error, error == EISDIR ? std::string() : tz::SplitName(tz::LinkEnd(unplaced)).folder);
+  system_.Report(Total_point::cannot_put_in_place,
+                 ("Cannot put the new '" + unplaced + "' in place: " + cause + ".").c_str());
   return false;
 }

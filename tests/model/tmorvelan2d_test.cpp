@@ -1010,9 +1010,11 @@ const std::string kWhy574 =
     "    The output file cannot be opened for appending. Nothing was written this\n"
     "    time; the port tries again at the next output and keeps its data. The run\n"
     "    ends with status 1.\n";
-const std::string kRainLost =
-    "Cannot write all_rain.dat (the disk may be full, or the file too large): it keeps its lines up to the "
-    "last output; the lines since ";
+// The report of all_rain.dat that could not be written for `cause`, up to
+// what becomes of its lines.
+std::string RainLost(const std::string& cause) {
+  return "Cannot write all_rain.dat (" + cause + "): it keeps its lines up to the last output; the lines since ";
+}
 
 const std::string kWhy386 =
     "    The terminal-state file cannot be created: check that its directory may\n"
@@ -1035,23 +1037,30 @@ TEST(Tmorvelan2dOutputs, OutputOnAFullDiskIsReportedAndTheOthersWritten) {
     std::string report;
     bool series = false;  // the port keeps its packs, and the stock holds them
   } cases[] = {
-      {"tmorvelan2d.tst", false, "E : total.cpp : 392 : Cannot write file 'tmorvelan2d.tst'.\n" + kWhy392 + kSystem},
+      {"tmorvelan2d.tst", false,
+       "E : total.cpp : 392 : Cannot write file 'tmorvelan2d.tst': No space left on device.\n" + kWhy392 + kSystem},
       {"tmorvelan2d.tst", true,
-       "E : total.cpp : 386 : Cannot open file 'tmorvelan2d.tst' (mode \"w\").\n" + kWhy386 + kSystem},
-      {"tmorvelan2d.tsd", false, "E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd'.\n" + kWhy408 + kSystem},
-      {"ini.dat.tst", false, "E : morvelan2d-1.cpp : 1295 : Cannot write file 'ini.dat.tst'.\n" + kWhy1295 + kElement},
+       "E : total.cpp : 386 : Cannot open file 'tmorvelan2d.tst' (mode \"w\"): Is a directory.\n" + kWhy386 + kSystem},
+      {"tmorvelan2d.tsd", false,
+       "E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd': No space left on device.\n" + kWhy408 + kSystem},
+      {"ini.dat.tst", false,
+       "E : morvelan2d-1.cpp : 1295 : Cannot write file 'ini.dat.tst': No space left on device.\n" + kWhy1295 +
+           kElement},
       {"ini.dat.tst", true,
-       "E : morvelan2d-1.cpp : 1290 : Cannot open file 'ini.dat.tst' (mode \"w\").\n"
+       "E : morvelan2d-1.cpp : 1290 : Cannot open file 'ini.dat.tst' (mode \"w\"): Is a directory.\n"
        "    The terminal discharge file cannot be created: check the permissions of\n"
        "    its directory. None of the terminal files was replaced: the earlier ones\n"
        "    are left as they were. The program ends with status 1.\n" +
            kElement},
-      {"all_rain.dat", false, kRainLost + "are written with the next output.\n" + kRainLost + "are lost.\n"},
-      {"all_rain.dat", true, "Cannot create all_rain.dat: the basin rain of the steps is not written.\n"},
+      {"all_rain.dat", false,
+       RainLost("No space left on device") + "are written with the next output.\n" +
+           RainLost("No space left on device") + "are lost.\n"},
+      {"all_rain.dat", true,
+       "Cannot create all_rain.dat (Is a directory): the basin rain of the steps is not written.\n"},
       {"tmorvelan2d.sat", true,
-       "E : output_f.cpp : 30 : Cannot open file 'tmorvelan2d.sat' (mode \"w\").\n" + kWhy30 +
+       "E : output_f.cpp : 30 : Cannot open file 'tmorvelan2d.sat' (mode \"w\"): Is a directory.\n" + kWhy30 +
            PortOf("tmorvelan2d.sat", "spSarea") +
-           "E : p_tmp.cpp : 574 : Cannot open file 'tmorvelan2d.sat' (mode \"a\").\n" + kWhy574 +
+           "E : p_tmp.cpp : 574 : Cannot open file 'tmorvelan2d.sat' (mode \"a\"): Is a directory.\n" + kWhy574 +
            PortOf("tmorvelan2d.sat", "spSarea"),
        true},
   };
@@ -1083,6 +1092,43 @@ TEST(Tmorvelan2dOutputs, OutputOnAFullDiskIsReportedAndTheOthersWritten) {
     Check(d, run);
   }
 }
+// An output whose link leads into a folder that does not exist: the report
+// names the file, the folder where the cause lies and the cause.
+TEST(Tmorvelan2dOutputs, OutputThatCannotBeMadeNamesTheFolderAndTheCause) {
+  qtest::Qavlensdir none(nullptr);
+  const std::string cause = "the folder gone: No such file or directory";
+  const struct {
+    const char* file;
+    std::string report;
+  } cases[] = {
+      {"tmorvelan2d.out", "E : output_f.cpp : 30 : Cannot open file 'tmorvelan2d.out' (mode \"w\"): " + cause + ".\n" +
+                              PortOf("tmorvelan2d.out", "sp") +
+                              "E : p_tmp.cpp : 574 : Cannot open file 'tmorvelan2d.out' (mode \"a\"): " + cause +
+                              ".\n" + PortOf("tmorvelan2d.out", "sp")},
+      {"all_rain.dat", "Cannot create all_rain.dat (" + cause + "): the basin rain of the steps is not written.\n"},
+      {"tmorvelan2d.tst",
+       "E : total.cpp : 386 : Cannot open file 'tmorvelan2d.tst' (mode \"w\"): " + cause + ".\n" + kSystem},
+      {"tmorvelan2d.tsd",
+       "E : total.cpp : 404 : Cannot open file 'tmorvelan2d.tsd' (mode \"w\"): " + cause + ".\n" + kSystem},
+      {"ini.dat.tst",
+       "E : morvelan2d-1.cpp : 1290 : Cannot open file 'ini.dat.tst' (mode \"w\"): " + cause + ".\n" + kElement},
+  };
+  const Shape shape;
+  for (const auto& c : cases) {
+    // The other terminal files are not written either; no temporary file
+    // is left.
+    std::set<std::string> names = FolderNames(shape);
+    for (const std::string& f : TerminalNames(shape))
+      if (IsTerminal(shape, c.file) && f != c.file) names.erase(f);
+    Folder d;
+    Check(d, Shaped(shape, c.file)
+                 .symlink(c.file, std::string("gone/") + c.file)
+                 .input("1200\n1200\nY\n")
+                 .status(1)
+                 .err(cli::contains(c.report))
+                 .leaves(names));
+  }
+}
 
 // An output that outgrows a file-size limit, with SIGXFSZ at its default
 // as a shell leaves it: the report names it, the exit status is 1, the
@@ -1095,9 +1141,9 @@ TEST(Tmorvelan2dOutputs, OutputOnAFullDiskIsReportedAndTheOthersWritten) {
 // files, outgrows the limit with them.
 TEST(Tmorvelan2dOutputs, OutputBeyondASizeLimitIsCutBackAndTheOthersWritten) {
   qtest::Qavlensdir none(nullptr);
-  const std::string tst = "E : total.cpp : 392 : Cannot write file 'tmorvelan2d.tst'.\n" + kSystem;
-  const std::string tsd = "E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd'.\n" + kSystem;
-  const std::string dis = "E : morvelan2d-1.cpp : 1295 : Cannot write file 'ini.dat.tst'.\n" + kElement;
+  const std::string tst = "E : total.cpp : 392 : Cannot write file 'tmorvelan2d.tst': File too large.\n" + kSystem;
+  const std::string tsd = "E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd': File too large.\n" + kSystem;
+  const std::string dis = "E : morvelan2d-1.cpp : 1295 : Cannot write file 'ini.dat.tst': File too large.\n" + kElement;
   struct Row {
     const char* name;
     Shape shape;
@@ -1161,10 +1207,10 @@ TEST(Tmorvelan2dOutputs, RainSumBeyondASizeLimitIsCutBackWithTheSeries) {
                  .file_size_limit(600)
                  .status(1)
                  .out(r.out)
-                 .err(cli::contains(kRainLost + "are written with the next output.\n"))
-                 .err(cli::contains(kRainLost + "are lost.\n"))
-                 .err(cli::contains("E : output_f.cpp : 90 : Cannot write file 'tmorvelan2d.out'.\n"))
-                 .err(cli::contains("E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd'.\n"))
+                 .err(cli::contains(RainLost("File too large") + "are written with the next output.\n"))
+                 .err(cli::contains(RainLost("File too large") + "are lost.\n"))
+                 .err(cli::contains("E : output_f.cpp : 90 : Cannot write file 'tmorvelan2d.out': File too large.\n"))
+                 .err(cli::contains("E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd': File too large.\n"))
                  .writes("all_rain.dat", "")
                  .leaves(FolderNames(shape));
   for (const std::string& f : TerminalNames(shape)) run.file(f, Earlier(f)).writes(f, Earlier(f));
