@@ -86,6 +86,21 @@ void Run_files::Refuse_outputs_on_inputs(const char* tst, const char* tsd) {
       system_.Report(Total_point::output_on_input, message.c_str());
       tz::stop(1);
     }
+  Refuse_outputs_of_one_file(outputs);
+}
+
+void Run_files::Refuse_outputs_of_one_file(const std::vector<Element::Own_file>& outputs) {
+  for (std::size_t later = 1; later < outputs.size(); ++later)
+    for (std::size_t earlier = 0; earlier < later; ++earlier) {
+      const Element::Own_file& a = outputs[earlier];
+      const Element::Own_file& b = outputs[later];
+      if (a.path.empty() || b.path.empty() || !tz::SameFileWritten(a.path, b.path)) continue;
+      const std::string message = "The " + b.what + " " + b.path + " is the " + a.what + " " + a.path +
+                                  ": the run would write both into one file.";
+      std::fflush(stdout);
+      system_.Report(Run_files_point::outputs_one_file, message.c_str());
+      tz::stop(1);
+    }
 }
 
 // ---- the terminal files ----

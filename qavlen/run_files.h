@@ -20,7 +20,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "element.h"
 #include "report_points.h"
 
 class Total_system;
@@ -47,7 +49,8 @@ class Run_files {
   // port's file, the terminal-state file `tst`, the stock file `tsd`, a
   // file of the system's or a component's own) is the same file as one of
   // its inputs (the parameter, initial-state and stock files read, an input
-  // file port's file, a component's own input), naming both.
+  // file port's file, a component's own input), naming both; then (run_files
+  // 20) when two of its outputs would be written into one file.
   void Refuse_outputs_on_inputs(const char* tst, const char* tsd);
 
   // ---- the terminal files ----
@@ -65,6 +68,9 @@ class Run_files {
   bool Failed() const { return failed_; }
 
  private:
+  // Ends the program (run_files 20) when two of the outputs would write
+  // one file (tz::SameFileWritten: also one not made yet), naming both.
+  void Refuse_outputs_of_one_file(const std::vector<Element::Own_file>& outputs);
   // The terminal-state and stock files into the replacement batch alive.
   int Stage_terminal_state(const char* path);
   int Stage_send_port_stock(const char* path);

@@ -122,7 +122,8 @@ class Total_system : public Sub_system {
   // port's file, the terminal-state file `tst`, the stock file `tsd`, a
   // file of the system's or a component's own) is the same file as one of
   // its inputs (the parameter, initial-state and stock files read, an input
-  // file port's file, a component's own input), naming both.
+  // file port's file, a component's own input), naming both; then
+  // (run_files 20) when two of its outputs would be written into one file.
   void Refuse_outputs_on_inputs(const char* tst, const char* tsd);
   // Reads a bracketed data file and hands each data block to the element
   // named by the header before it (for SDPDATA restoring its send ports).

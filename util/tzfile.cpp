@@ -42,7 +42,7 @@ bool SameFile(const char* a, const char* b) {
 }
 
 bool SameFileWritten(const std::string& a, const std::string& b) {
-  if (SameFile(a.c_str(), b.c_str())) return true;
+  if (a == b || SameFile(a.c_str(), b.c_str())) return true;
   const std::string wa = WrittenName(a);
   return !wa.empty() && wa == WrittenName(b);
 }

@@ -1389,6 +1389,79 @@ TEST(Tmorvelan2dStart, OutputThatIsAnInputIsRefusedNamingBoth) {
   }
 }
 
+// Two outputs of the run that would be one file (one name, another
+// spelling of it, links to one file, made yet or not) are refused before
+// anything is written, naming both; no file of the folder changes.
+TEST(Tmorvelan2dStart, OutputsThatAreOneFileAreRefusedNamingBoth) {
+  qtest::Qavlensdir none(nullptr);
+  const struct {
+    const char* name;
+    Shape shape;
+    std::function<void(const Folder&)> setup;
+    std::string message;
+  } cases[] = {
+      {"initial discharge file named as the terminal state", Shape{2, "tmorvelan2d"}, [](const Folder&) {},
+       "The terminal discharge file tmorvelan2d.tst is the terminal-state file tmorvelan2d.tst"},
+      {"another spelling of it", Shape{2, "./tmorvelan2d"}, [](const Folder&) {},
+       "The terminal discharge file ./tmorvelan2d.tst is the terminal-state file tmorvelan2d.tst"},
+      {"the terminal state linked to the stock", Shape{},
+       [](const Folder& f) { std::filesystem::create_symlink("tmorvelan2d.tsd", f.file("tmorvelan2d.tst")); },
+       "The send-port stock file tmorvelan2d.tsd is the terminal-state file tmorvelan2d.tst"},
+      {"a series hard-linked to another", Shape{},
+       [](const Folder& f) {
+         f.write("tmorvelan2d.out", Earlier("tmorvelan2d.out"));
+         std::filesystem::create_hard_link(f.file("tmorvelan2d.out"), f.file("tmorvelan2d.sat"));
+       },
+       "The output file tmorvelan2d.sat is the output file tmorvelan2d.out"},
+      {"two links to one file not made yet", Shape{},
+       [](const Folder& f) {
+         std::filesystem::create_directory(f.file("runs"));
+         std::filesystem::create_symlink("runs/rain", f.file("all_rain.dat"));
+         std::filesystem::create_symlink("runs/../runs/rain", f.file("tmorvelan2d.stg"));
+       },
+       "The rain-sum file all_rain.dat is the output file tmorvelan2d.stg"},
+  };
+  for (const auto& c : cases) {
+    Case run = Shaped(c.shape, c.name).setup(c.setup);
+    std::map<std::string, std::string> before;
+    run.setup([&](const Folder& f) { before = Contents(f); });
+    Folder d;
+    Check(d, run.input("600\n600\nY\n")
+                 .status(1)
+                 .out(cli::lacks("time_step"))
+                 .err(kLoaded + "E : run_files.cpp : 20 : " + c.message +
+                      ": the run would write both into one file.\n" + kSystem));
+    EXPECT_EQ(Contents(d), before) << c.name;
+  }
+}
+
+// An output that is a link to a file not made yet: the file is made where
+// the link points, as a sound run writes it, and the link stays.
+TEST(Tmorvelan2dStart, OutputThatIsALinkToAFileNotMadeYetIsWrittenWhereItPoints) {
+  const Shape shape;
+  Folder ref;
+  Result r = cli::run(cli::tmorvelan2d, ref, Shaped(shape).input("1200\n1200\nY\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& f : OutputNames(shape)) {
+    Folder d;
+    Check(d, Shaped(shape, f)
+                 .directory("runs")
+                 .symlink(f, "runs/" + f)
+                 .input("1200\n1200\nY\n")
+                 .status(0)
+                 .out(r.out)
+                 .err(r.err)
+                 .writes("runs/" + f, ref.read(f)));
+    EXPECT_TRUE(std::filesystem::is_symlink(d.file(f))) << f;
+    std::set<std::string> names = FolderNames(shape);
+    names.insert("runs");
+    EXPECT_EQ(d.entries(), names) << f;
+    std::set<std::string> made;
+    for (const auto& e : std::filesystem::directory_iterator(d.file("runs"))) made.insert(e.path().filename());
+    EXPECT_EQ(made, std::set<std::string>{f});
+  }
+}
+
 // ---- stops by signal ----
 
 const char* SigName(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP"; }
