@@ -190,8 +190,9 @@ enum class Read {
 template <class E>
 class Record_reader {
  public:
-  Record_reader(const char* path, const Object& port, tz::LineReader& lines)
-      : path_(path), port_(port), lines_(lines) {}
+  // The report of a record that cannot be used is also kept in `refused`.
+  Record_reader(const char* path, const Object& port, tz::LineReader& lines, std::string& refused)
+      : path_(path), port_(port), lines_(lines), refused_(refused) {}
 
   // The header of the next record, comment and blank lines before it
   // skipped.
@@ -278,12 +279,14 @@ class Record_reader {
   Read Refuse(const std::string& what) const {
     std::fflush(stdout);
     port_.Report(I_file_matrix_point::record_unusable, what.c_str());
+    refused_ = what;
     return Read::refused;
   }
 
   const char* path_;
   const Object& port_;
   tz::LineReader& lines_;
+  std::string& refused_;
   bool any_ = false;     // a header has been read
   Long previous_ = 0;    // the time of the last header read
   int nx_ = 0, ny_ = 0;  // the grid size of the first record
@@ -295,9 +298,9 @@ class Record_reader {
 // greater than that of the last record in order before it is dropped, and
 // `dropped` told, unless it repeats that record whole.
 template <class T>
-Read Stock_records(I_file_matrix<T>& port, tz::LineReader& lines, Dropped_records& dropped) {
+Read Stock_records(I_file_matrix<T>& port, tz::LineReader& lines, Dropped_records& dropped, std::string& refused) {
   using E = std::remove_reference_t<decltype(std::declval<T&>().Elem(0, 0))>;
-  Record_reader<E> reader(port.Object_name(), port, lines);
+  Record_reader<E> reader(port.Object_name(), port, lines, refused);
   Long newest = port.Newest_data_time();
   bool anyNewest = port.Number_of_data_packs() > 0;
   T grid;
@@ -366,7 +369,8 @@ bool I_file_matrix<T>::Stock_file(FILE* fp) {
   }
   if (lines->AtEnd()) return false;
   Dropped_records dropped(this->Object_name(), *this, dropped_warned);
-  Stock_records(*this, *lines, dropped);
+  refused_record.clear();
+  Stock_records(*this, *lines, dropped, refused_record);
   dropped.Count_the_rest();
   return true;
 }

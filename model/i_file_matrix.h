@@ -42,6 +42,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "input_f.h"
@@ -64,6 +65,8 @@ class I_file_matrix : public I_file<T> {
   // of the file's first record (when the file is there and that record has
   // a header to tell it).
   bool Stock_fits_file(std::string& why) override;
+  // The report of the record that cannot be used which ended the last read.
+  std::string Unusable_record() const override { return refused_record; }
 
  protected:
   using Read_failure = Input_file::Read_failure;
@@ -79,6 +82,7 @@ class I_file_matrix : public I_file<T> {
   // The records dropped for their time that were warned about, by line and
   // time.
   std::set<std::pair<std::int64_t, Long>> dropped_warned;
+  std::string refused_record;  // Unusable_record
 };
 
 extern template class I_file_matrix<TzMatrix<double>>;

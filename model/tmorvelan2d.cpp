@@ -14,7 +14,8 @@
 // ended at a prompt, or nothing could be computed); the run goes on and
 // writes the other outputs. A file-size limit is a write that fails; a stop
 // signal (SIGINT, SIGTERM, SIGHUP) ends the run where nothing computed is
-// lost, with status 128 + the signal.
+// lost, with status 128 + the signal. A run ended short of the time asked,
+// the rain file giving no further record, ends with status 2.
 #include <cstdio>
 
 #include "i_file_matrix.h"
@@ -97,5 +98,7 @@ int main() {
   tz::CatchStopSignals();
   const int status = tmorvelan2d::Run<VirtualRiverBasin>();
   const bool rain_written = all_rain_file.Close();
-  return status != 0 || rain_written ? status : 1;
+  // A rain-sum file that could not be written ranks with the other failed
+  // outputs: above a run ended short (2), below a signal.
+  return !rain_written && (status == 0 || status == 2) ? 1 : status;
 }

@@ -28,10 +28,11 @@ template <class System>
   tz::stop(1);
 }
 
-// The program's exit status: 0, or 1 when the standard input ended at a
-// prompt of the main loop, the initial work never succeeded or an output of
-// the run could not be created or written, 128 + the signal after a stop
-// asked by a signal (Total_system::Exit_status).
+// The program's exit status (Total_system::Exit_status), the first of: 128
+// + the signal after a stop asked by a signal; 1 when the standard input
+// ended at a prompt of the main loop, nothing was computed or an output of
+// the run could not be created or written; 2 when the run ended short of
+// the time asked for lack of rain; 0.
 template <class System>
 int Run() {
   auto system = std::make_unique<System>();

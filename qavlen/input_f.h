@@ -60,6 +60,14 @@ class Input_file : public Input_port {
 
   // "Cannot get data from <path> \n" on stderr, then throws the integer 99.
   void Creq() override;
+  // Whether a receiver asked for data beyond the file's since the last read.
+  bool Asked_beyond_data() const { return asked_beyond_data; }
+  // Why the file gives no more data: Unusable_record(), else "<path> has no
+  // data after <newest time>." ("<path> has no data." without any).
+  std::string Why_no_more_data() const;
+  // The report of the record that ended the last read early because it
+  // cannot be used, for a port that refuses records; empty by default.
+  virtual std::string Unusable_record() const { return std::string(); }
   // The re-read of every input file port: publishes and releases the stock;
   // when the file has changed since the last read (its modification time
   // or its size differs, or that read met a line still being written),
@@ -104,6 +112,7 @@ class Input_file : public Input_port {
   std::int64_t file_time_at_input = Not_read;
 
  private:
+  bool asked_beyond_data = false;  // Creq was called since the last read
   // The file's size at the last read; Unknown_size before the first read
   // and after a read that met a line still being written, so that the next
   // call reads the file again whatever its status says.

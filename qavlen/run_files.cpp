@@ -14,22 +14,6 @@
 
 // ---- the checks, before anything is written ----
 
-namespace {
-
-// Every element of the tree below `sub`, nested sub-systems included.
-template <class F>
-void For_each_element(const Sub_system& sub, F f) {
-  auto visit = [&](Element* e) {
-    f(e);
-    if (const Sub_system* inner = dynamic_cast<const Sub_system*>(e)) For_each_element(*inner, f);
-  };
-  for (int i = 0; i < sub.Number_of_components(); ++i) visit(sub.Component(i));
-  for (int k = 0; k < sub.Number_of_iterator_sets(); ++k)
-    for (int i = 0; i < sub.Number_of_iterators(k); ++i) visit(sub.Iterator(k, i));
-}
-
-}  // namespace
-
 void Run_files::Refuse_stock_of_another_start(const char* stock, const char* initial) {
   if (system_.stock_file.empty()) return;
   const std::string head = std::string("The send-port stock ") + (stock ? stock : "") + " does not belong to " +
@@ -50,7 +34,7 @@ void Run_files::Refuse_stock_of_another_start(const char* stock, const char* ini
   }
   // An element's packs end at the time of the run's end that wrote them,
   // where the run continued from it starts.
-  For_each_element(system_, [&](Element* e) {
+  system_.For_each_element([&](Element* e) {
     for (int i = 0; i < e->Number_of_send_ports(); ++i) {
       const Send_port* s = dynamic_cast<const Send_port*>(e->Send_port_at(i));
       if (!s || s->Number_of_stocked_packs() == 0) continue;

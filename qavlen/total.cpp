@@ -52,12 +52,12 @@ void Total_system::Output_data() {
 
 int Total_system::Exit_status() const {
   if (tz::StopSignal() != 0) return 128 + tz::StopSignal();
-  if (input_ended || files.Failed() || initial_work_never_done) return 1;
+  if (input_ended || files.Failed() || initial_work_never_done || nothing_computed) return 1;
   for (const Port* p : receive_port_array) {
     const Output_port* out = dynamic_cast<const Output_port*>(p);
     if (out && out->Output_failed()) return 1;
   }
-  return 0;
+  return ended_short ? 2 : 0;
 }
 
 int Total_system::Input_data_time(Time& from, Time& to) {
@@ -275,6 +275,15 @@ void Total_system::Set_qavlen_option() {
 // ---- the main loop ----
 
 int Total_system::Work() {
+  Note_start_times();
+  // A stop signal while the inputs were read: nothing is computed.
+  if (tz::StopSignal() != 0) {
+    stop_announced = true;
+    std::fflush(stdout);
+    std::fprintf(stderr, "\n# Error : Signal %s while the input files were read : the simulation ends here.\n",
+                 tz::SignalName(tz::StopSignal()));
+    return 0;
+  }
   std::vector<int> retries(iterator_array.size(), 0);
   for (;;) {
     Time increment = 0;
@@ -286,7 +295,8 @@ int Total_system::Work() {
       // computed and let the modeller decide (the input may grow).
       std::fflush(stdout);
       std::fputs("\n# Error : Now in catch block\n", stderr);
-      Output_data();
+      data_ran_out = true;
+      Write_outputs();
       Renew_time_after_pass();
     }
     // A stop signal while stepping: the outputs are written up to the step
@@ -316,6 +326,7 @@ bool Total_system::Begin_segment(Time& increment) {
   }
   terminal_time = time_add(current_time, step);
   mMediumTermTargetTime = current_time;
+  data_ran_out = false;
   return true;
 }
 
@@ -343,7 +354,7 @@ void Total_system::Work_segment(Time increment, std::vector<int>& retries) {
     }
     Renew_time_after_pass();
     if (tz::StopSignal() != 0) {
-      Output_data();
+      Write_outputs();
       return;
     }
     if (current_time < mMediumTermTargetTime) {
@@ -360,7 +371,7 @@ void Total_system::Work_segment(Time increment, std::vector<int>& retries) {
 }
 
 void Total_system::End_segment() {
-  Output_data();
+  Write_outputs();
   std::fputs("\n# Done.\n", stdout);
 }
 
@@ -447,20 +458,61 @@ int Total_system::Write_send_port_stock(const char* path) { return files.Write_s
 
 int Total_system::Write_terminal_files(const char* tst, const char* tsd) {
   int written = 0;
+  // Nothing computed: the files of the earlier run are still the state to
+  // continue from, and its series.
   if (Initial_work_standing()) {
-    // Nothing was computed: the terminal files of the earlier run are
-    // still the state to continue from.
     initial_work_never_done = true;
     std::fflush(stdout);
     std::fprintf(stderr,
                  "\n# Error : The initial work never succeeded : %s, %s and the terminal files of the components "
                  "are left as they were.\n",
                  tst ? tst : "", tsd ? tsd : "");
+  } else if (!Steps_computed()) {
+    nothing_computed = true;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "\n# Error : No step was computed from current_time = %d : the output files, %s, %s and the "
+                 "terminal files of the components are left as they were.\n",
+                 current_time, tst ? tst : "", tsd ? tsd : "");
   } else {
     written = files.Write_terminal_files(tst, tsd);
   }
   Announce_stop_signal(true);
+  Announce_short_run();
   return written;
+}
+
+void Total_system::Note_start_times() {
+  start_times.clear();
+  For_each_element([this](Element* e) { start_times.push_back(e->Current_time()); });
+}
+
+bool Total_system::Steps_computed() {
+  std::size_t k = 0;
+  bool moved = false;
+  For_each_element([&](Element* e) {
+    if (k < start_times.size() && e->Current_time() != start_times[k]) moved = true;
+    ++k;
+  });
+  return moved;
+}
+
+void Total_system::Write_outputs() {
+  if (Steps_computed()) Output_data();
+}
+
+void Total_system::Announce_short_run() {
+  if (!data_ran_out || nothing_computed || initial_work_never_done || current_time >= terminal_time) return;
+  ended_short = true;
+  std::string why;
+  for (Port* p : send_port_array) {
+    const Input_file* in = dynamic_cast<const Input_file*>(p);
+    if (!in || !in->Asked_beyond_data()) continue;
+    why += (why.empty() ? "" : " ; ") + in->Why_no_more_data();
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "\n# Error : The simulation ended at current_time = %d, short of %d : %s\n", current_time,
+               terminal_time, why.c_str());
 }
 
 void Total_system::Refuse_stock_of_another_start(const char* stock, const char* initial) {

@@ -15,8 +15,16 @@
 // A stop asked by a signal (tz::StopSignal, util/tzsignal) ends the main
 // loop where nothing computed is lost: a prompt ends as at the end of the
 // input; the stepping stops at the end of the step in progress and the
-// output files are written up to it. A line names the signal, the terminal
-// files are written, and the exit status is 128 + the signal's number.
+// output files are written up to it; one that came while the input files
+// were read ends the loop before its first prompt. A line names the signal,
+// the terminal files are written, and the exit status is 128 + the
+// signal's number.
+//
+// A run that computed no step writes nothing (no output file, no terminal
+// file: those of an earlier run are still the ones to continue from), and
+// a line says so. A run whose last segment ended because an input file
+// port could not give the data, short of the time asked, says so on its
+// last line and ends with status 2.
 //
 // The main loop asks on the console how far to run (the run length) and how
 // often the components meet (the medium-term target time increment), lets
@@ -107,8 +115,10 @@ class Total_system : public Sub_system {
   // the stock file `tsd`, all put in place together at the end, or none
   // when one of them failed (the earlier files of their names stay as they
   // were). When the components never did their initial work (total 528
-  // still stands: nothing was computed), nothing is written, a line says
-  // so and the exit status is 1. 1 when everything was written.
+  // still stands) or no step was computed, nothing is written, a line says
+  // so and the exit status is 1. Then the line of a stop signal, and the
+  // closing line of a run ended short of its time. 1 when everything was
+  // written.
   int Write_terminal_files(const char* tst, const char* tsd);
 
   // ---- checks of the run's files, before anything is written ----
@@ -148,13 +158,14 @@ class Total_system : public Sub_system {
   // The console menu of the time-control option.
   void Set_qavlen_option();
 
-  // 0 after a run whose dialogue ended as asked and whose outputs were all
-  // written; 1 when the standard input ended at a prompt, the initial work
-  // never succeeded, or an output of the run (an output file port's file,
-  // the terminal-state or stock file, a component's terminal file) could
-  // not be created or written, so that the program ends with a nonzero
-  // status after writing what it could; 128 + the signal's number after a
-  // stop asked by a signal.
+  // In this order: 128 + the signal's number after a stop asked by a
+  // signal; 1 when the standard input ended at a prompt, nothing was
+  // computed (the initial work never succeeded, or no step), or an output
+  // of the run (an output file port's file, the terminal-state or stock
+  // file, a component's terminal file) could not be created or written, so
+  // that the program ends with a nonzero status after writing what it
+  // could; 2 when the run ended short of the time asked for it because an
+  // input file could not give the data; else 0.
   int Exit_status() const;
 
  protected:
@@ -200,6 +211,17 @@ class Total_system : public Sub_system {
   // Whether the initial work failed (total 528) and some component has not
   // done it since.
   bool Initial_work_standing();
+  // The elements' times at the start of the main loop; whether some
+  // element has stepped since.
+  void Note_start_times();
+  bool Steps_computed();
+  // Output_data, once a step has been computed: a run that computed
+  // nothing leaves the output files of an earlier run as they were.
+  void Write_outputs();
+  // The closing line of a run that ended short of the time asked because
+  // an input file port could not give the data (the last segment ended in
+  // the data failure): the time reached, the time asked and why (status 2).
+  void Announce_short_run();
   // Reads the system header of a parameter (initial false) or initial-state
   // file and checks that it names this system.
   void Check_system_header(char* line, bool initial);
@@ -227,7 +249,11 @@ class Total_system : public Sub_system {
   bool input_ended = false;
   bool initial_work_failed = false;      // total 528 was reported
   bool initial_work_never_done = false;  // the run ended with 528 standing
+  bool nothing_computed = false;         // the run ended before any step
+  bool data_ran_out = false;             // the last segment ended in the data failure
+  bool ended_short = false;              // the run ended short of the time asked for it
   bool stop_announced = false;
+  std::vector<Time> start_times;  // Note_start_times
   // The framework files read: their paths (the stock file only when it was
   // there).
   std::string parameter_file, initial_state_file, stock_file;

@@ -523,14 +523,18 @@ TEST(ManualRestart, StopBySignalIsAPointToContinueFrom) {
   Folder p;
   cli::prepare_basin(p, kExamples);
   const std::string atPrompt = "# Error : Signal SIGINT at a prompt : the simulation ends here.\n";
+  const std::string nothing =
+      "# Error : No step was computed from current_time = 0 : the output files, tmorvelan2d.tst, tmorvelan2d.tsd "
+      "and the terminal files of the components are left as they were.\n";
   cli::check(cli::tmorvelan2d, p,
              Case("SIGINT at the first prompt")
                  .signal_at("time_step = ", SIGINT)
                  .status(128 + SIGINT)
-                 .err(cli::contains(atPrompt))
-                 .writes("tmorvelan2d.tst", cli::contains("\n# current_time = 0 \n"))
+                 .err(cli::ends_with(atPrompt + "\n" + nothing))
+                 .writes("tmorvelan2d.tst", cli::absent())
                  .writes("tmorvelan2d.out", cli::absent()));
   ExpectSays("docs/running.md", atPrompt);
+  ExpectSays("docs/running.md", nothing);
 
   // Rain (none) far beyond the storm, so that the run is still stepping
   // when the signal comes.

@@ -4,6 +4,8 @@
 // row of the command-line harness.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -253,7 +256,7 @@ TEST(Tmorvelan2d, MissingRainFileIsReportedAndTheRunWaitsForIt) {
 TEST(Tmorvelan2d, EndOfTheAnswersEndsWithStatus1AfterTheTerminalFiles) {
   Folder d;
   Check(d, Basin(Rain({{0, 6}, {600, 6}}))
-               .input("600\n")
+               .input("600\n600\n")
                .status(1)
                .err(cli::contains("# Error : End of the standard input"))
                .writes("tmorvelan2d.tst", cli::present())
@@ -1466,17 +1469,10 @@ TEST(Tmorvelan2dStart, OutputThatIsALinkToAFileNotMadeYetIsWrittenWhereItPoints)
 
 const char* SigName(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP"; }
 
-// The names of the folder after a run that wrote its terminal files but
-// no series (it ended before a segment did).
-std::set<std::string> WithoutSeries(const Shape& s) {
-  std::set<std::string> names = FolderNames(s);
-  for (const char* f : {"tmorvelan2d.out", "tmorvelan2d.sat", "tmorvelan2d.stg", "all_rain.dat"}) names.erase(f);
-  return names;
-}
-
-// A signal at each prompt ends the run as the end of the answers does: the
-// series and terminal files of the time reached are written, a line names
-// the signal, and the status is 128 + the signal's number.
+// A signal at a prompt after steps were computed ends the run as the end of
+// the answers does: the series and terminal files of the time reached are
+// written, a line names the signal, and the status is 128 + the signal's
+// number. (Before any step: RunThatComputedNothingChangesNothing.)
 TEST(Tmorvelan2dSignals, SignalAtAPromptEndsTheRunWithItsFilesWritten) {
   const struct {
     const char* name;
@@ -1485,8 +1481,6 @@ TEST(Tmorvelan2dSignals, SignalAtAPromptEndsTheRunWithItsFilesWritten) {
     int sig;
     int time;  // the time reached
   } cases[] = {
-      {"run length", "", "# current_time = 0 : time_step = ", SIGINT, 0},
-      {"increment", "600\n", "# Medium_term_target_time_increment = ", SIGTERM, 0},
       {"quit", "600\n600\n", "# Quit? [Y / N] : ", SIGHUP, 600},
       {"run length after N", "600\n600\nN\n", "# current_time = 600 : time_step = ", SIGINT, 600},
   };
@@ -1502,10 +1496,8 @@ TEST(Tmorvelan2dSignals, SignalAtAPromptEndsTheRunWithItsFilesWritten) {
                             .writes("tmorvelan2d.tst", cli::contains("\n" + std::to_string(c.time) + " ini.dat.tst\n"))
                             .writes("tmorvelan2d.tsd", cli::present())
                             .writes("ini.dat.tst", cli::present())
-                            .leaves(c.time > 0 ? FolderNames(shape) : WithoutSeries(shape)));
-    if (c.time > 0) {
-      EXPECT_EQ(TimesOf(d, "tmorvelan2d.out").back(), c.time) << c.name;
-    }
+                            .leaves(FolderNames(shape)));
+    EXPECT_EQ(TimesOf(d, "tmorvelan2d.out").back(), c.time) << c.name;
   }
 }
 
@@ -1554,6 +1546,147 @@ TEST(Tmorvelan2dSignals, SignalWhileSteppingStopsAfterAStepAndTheRunGoesOnFromIt
                  .out(cli::contains("# current_time = " + std::to_string(reached) + " : time_step = "))
                  .out(cli::contains("[morvelan2d 0] " + std::to_string(reached + 300) + " : ")));
     EXPECT_EQ(TimesOf(d, "tmorvelan2d.out"), (std::vector<long>{reached, reached + 300, reached + 600}));
+  }
+}
+
+// ---- runs that end early ----
+
+// A run that computed no step changes no output of an earlier run: it ends
+// at the first prompts (the end of the answers, a signal), after a signal
+// while the inputs are read (here while the rain comes through a pipe), or
+// without rain for its first step (the record cannot be used, or no record
+// at all). A line says so, after the line of what ended it, and the status
+// is 1 (128 + the signal).
+TEST(Tmorvelan2dEnd, RunThatComputedNothingChangesNothing) {
+  const std::string nothing =
+      "\n# Error : No step was computed from current_time = 0 : the output files, tmorvelan2d.tst, tmorvelan2d.tsd "
+      "and the terminal files of the components are left as they were.\n";
+  const std::string eof = "\n# Error : End of the standard input : the simulation ends here.\n";
+  auto at_prompt = [](int sig) {
+    return std::string("\n# Error : Signal ") + SigName(sig) + " at a prompt : the simulation ends here.\n";
+  };
+  const std::string rain = "0 2 2\n6 6\n6 6\n600 2 2\n6 6\n6 6\n";
+  // The rain file is a pipe: the run waits in its reading until the test
+  // has sent the signal and the records.
+  auto piped = std::make_shared<int>(-1);
+  auto make_pipe = [](const Folder& f) {
+    std::filesystem::remove(f.file("radarRain_4.dat"));
+    ASSERT_EQ(mkfifo(f.file("radarRain_4.dat").c_str(), 0644), 0);
+  };
+  // Opened once the run has opened it to read (a run that ended before
+  // fails the case instead of holding the test).
+  auto open_pipe = [piped](const Folder& f) {
+    for (int tries = 0; *piped < 0 && tries < 12000; ++tries) {
+      *piped = open(f.file("radarRain_4.dat").c_str(), O_WRONLY | O_NONBLOCK);
+      if (*piped < 0) usleep(10000);
+    }
+    ASSERT_GE(*piped, 0) << "the run never read the rain";
+  };
+  auto fill_pipe = [piped, rain](const Folder&) {
+    if (*piped < 0) return;
+    ASSERT_EQ(write(*piped, rain.data(), rain.size()), static_cast<ssize_t>(rain.size()));
+    close(*piped);
+  };
+  const struct {
+    const char* name;
+    std::string rain;
+    std::string answers;
+    std::vector<cli::Step> steps;
+    int status;
+    std::string end;  // the error stream's last lines
+  } cases[] = {
+      {"end of the answers at the run length", rain, "", {}, 1, eof + nothing},
+      {"end of the answers at the increment", rain, "600\n", {}, 1, eof + nothing},
+      {"SIGINT at the run length",
+       rain,
+       "",
+       {{"time_step = ", nullptr, "", SIGINT}},
+       128 + SIGINT,
+       at_prompt(SIGINT) + nothing},
+      {"SIGTERM at the increment",
+       rain,
+       "600\n",
+       {{"increment = ", nullptr, "", SIGTERM}},
+       128 + SIGTERM,
+       at_prompt(SIGTERM) + nothing},
+      {"SIGINT while the inputs are read",
+       "",
+       "",
+       {{"", open_pipe, "", SIGINT}, {"", fill_pipe, ""}},
+       128 + SIGINT,
+       "\n# Error : Signal SIGINT while the input files were read : the simulation ends here.\n" + nothing},
+      {"the record of the first step cannot be used",
+       "0 2 2\n6 6\n6 6\n600 2 2\n6 inf\n6 6\n",
+       "600\n600\nY\n",
+       {},
+       1,
+       nothing},
+      {"no record for the first step", "0 2 2\n6 6\n6 6\n", "600\n600\nY\n", {}, 1, nothing},
+  };
+  for (const auto& c : cases) {
+    Case run = Shaped(Shape{}, c.name).file("radarRain_4.dat", c.rain).input(c.answers).status(c.status);
+    for (const std::string& f : OutputNames(Shape{})) run.file(f, Earlier(f));
+    std::map<std::string, std::string> before;
+    run.setup([&](const Folder& f) { before = Contents(f); });
+    // The pipe in place of the rain file, once the contents are taken: only
+    // the run reads it.
+    const bool pipe = c.rain.empty();
+    if (pipe) run.setup(make_pipe);
+    for (const cli::Step& s : c.steps) {
+      if (s.signal != 0 && s.act)
+        run.step(s.prompt, s.act).signal_at("", s.signal);
+      else if (s.signal != 0)
+        run.signal_at(s.prompt, s.signal);
+      else
+        run.step(s.prompt, s.act, s.answer);
+    }
+    Folder d;
+    Check(d, run.err(cli::ends_with(c.end)));
+    if (pipe) std::filesystem::remove(d.file("radarRain_4.dat"));
+    std::map<std::string, std::string> after = Contents(d);
+    if (pipe) after["radarRain_4.dat"] = before["radarRain_4.dat"];
+    EXPECT_EQ(after, before) << c.name;
+  }
+}
+
+// A run that ends (Y, the end of the answers) short of the time asked for
+// it because the rain file could not give a record writes what it computed
+// as before, says how far it came, how far it was to go and why, and ends
+// with status 2 (1 at the end of the answers). Once N and more rain bring
+// it to its time, it ends with 0.
+TEST(Tmorvelan2dEnd, RunEndedShortOfItsTimeSaysWhyWithStatus2) {
+  const std::string rain600 = "0 2 2\n6 6\n6 6\n600 2 2\n6 6\n6 6\n";
+  const struct {
+    const char* name;
+    std::string rain;
+    std::string answers;
+    int status;
+    std::string line;
+  } cases[] = {
+      {"no record after 600", rain600, "1200\n1200\nY\n", 2,
+       "current_time = 600, short of 1200 : radarRain_4.dat has no data after 600."},
+      {"the record of 1200 cannot be used", rain600 + "1200 2 2\n6 6\n6 nan\n", "1800\n600\nY\n", 2,
+       "current_time = 600, short of 1800 : radarRain_4.dat, record of time 1200, line 9: 'nan' is not a finite "
+       "number."},
+      {"the end of the answers", rain600, "1200\n1200\n", 1,
+       "current_time = 600, short of 1200 : radarRain_4.dat has no data after 600."},
+      {"a second segment short", rain600, "300\n300\nN\n600\n300\nY\n", 2,
+       "current_time = 600, short of 900 : radarRain_4.dat has no data after 600."},
+  };
+  Folder ref;
+  ASSERT_EQ(
+      cli::run(cli::tmorvelan2d, ref, Shaped(Shape{}).file("radarRain_4.dat", rain600).input("600\n600\nY\n")).status,
+      0);
+  for (const auto& c : cases) {
+    Folder d;
+    Case run = Shaped(Shape{}, c.name)
+                   .file("radarRain_4.dat", c.rain)
+                   .input(c.answers)
+                   .status(c.status)
+                   .err(cli::contains("Cannot get data from radarRain_4.dat \n"))
+                   .err(cli::ends_with("\n# Error : The simulation ended at " + c.line + "\n"));
+    for (const std::string& f : OutputNames(Shape{})) run.writes(f, ref.read(f));
+    Check(d, run);
   }
 }
 

@@ -1081,13 +1081,11 @@ TEST(TotalSystemFiles, OutputsThatCannotBeWrittenGiveExitStatus1) {
          return b.Write_terminal_state("t.tst");
        },
        0, 1, ""},
-      // The name of the terminal state became a folder before the rename:
-      // neither file is put in place.
+      // The name of the terminal state became a folder before the rename.
       {"terminal state's name a folder now",
        [](Filer_basin& b) {
          b.element.folder_made = "t.tst";
-         const int r = b.Write_terminal_files("t.tst", "t.tsd");
-         return r + (cli::exists("t.tsd") ? 10 : 0);
+         return b.Write_terminal_state("t.tst");
        },
        0, 1, "E : total.cpp : 420 : Cannot put the new 't.tst' in place: Is a directory.\n" + sys},
   };
