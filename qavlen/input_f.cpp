@@ -105,7 +105,9 @@ void Input_file::Input_data() {
     Report_read(Read_failure::not_opened);
     tz::stop(3);
   }
+  reading_file = true;
   const bool any = Stock_file(fp.get());
+  reading_file = false;
   fp.reset();
   if (!any) {
     Report_read(Read_failure::empty);

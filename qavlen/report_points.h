@@ -154,7 +154,11 @@
   P(named_receiver_list_memory, 190) \
   P(unnamed_receiver_list_memory, 205)
 
-#define QAVLEN_RUN_FILES_POINTS(P) P(outputs_one_file, 20)
+#define QAVLEN_RUN_FILES_POINTS(P) \
+  P(outputs_one_file, 20)          \
+  P(marked_file_cut, 40)           \
+  P(marked_file_damaged, 50)       \
+  P(marks_of_other_runs, 60)
 
 #define QAVLEN_SUB_POINTS(P)                \
   P(connect_to_element_by_class, 34)        \

@@ -523,6 +523,8 @@ void Total_system::Refuse_outputs_on_inputs(const char* tst, const char* tsd) {
   files.Refuse_outputs_on_inputs(tst, tsd);
 }
 
+void Total_system::Check_start_marks() { files.Check_start_marks(); }
+
 // ---- bracketed data files ----
 
 int Total_system::Check_data_file(FILE* fp, const char* path) {

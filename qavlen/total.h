@@ -8,7 +8,8 @@
 // one class from it and calls, in this order: Construct, Switch,
 // Are_you_ready, Read_parameter_file, Read_initial_state_file,
 // Read_send_port_file, Refuse_stock_of_another_start,
-// Refuse_outputs_on_inputs, Initial_work, Work, Write_terminal_files (or
+// Refuse_outputs_on_inputs, Check_start_marks, Initial_work, Work,
+// Write_terminal_files (or
 // Write_terminal_state and Write_send_port_stock, each on its own); then it
 // ends with Exit_status().
 //
@@ -135,6 +136,14 @@ class Total_system : public Sub_system {
   // file port's file, a component's own input), naming both; then
   // (run_files 20) when two of its outputs would be written into one file.
   void Refuse_outputs_on_inputs(const char* tst, const char* tsd);
+  // Ends the program (run_files 40, 50, 60) when the marked files among
+  // those the run starts from are cut, damaged or not of one run, and
+  // begins the run's mark, which the terminal files then carry
+  // (Run_files::Check_start_marks).
+  void Check_start_marks();
+  // The set of terminal files being written, while the components are
+  // asked for their terminal state (Terminal_files_of); null otherwise.
+  Terminal_files* Terminal_files_written() const { return files.Writing(); }
   // Reads a bracketed data file and hands each data block to the element
   // named by the header before it (for SDPDATA restoring its send ports).
   // A grammar error is reported with "TROUBLE: " on the standard output and

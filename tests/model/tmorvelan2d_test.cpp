@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,6 +92,35 @@ Result Check(const Folder& d, const Case& c) { return cli::check(cli::tmorvelan2
 // The times of a series file of the folder.
 std::vector<long> TimesOf(const Folder& d, const std::string& name) { return times(series(d.read(name))); }
 
+// A terminal file of a run split into the mark it carries ("" without one)
+// and its text without the mark's lines: what runs wrote before files were
+// marked. The mark stands on its first line (after the three comment lines
+// of a terminal state) and on its last; `sound` tells whether it does.
+struct Marked {
+  std::string mark;
+  std::string text;
+  bool sound = false;
+};
+Marked Unmark(const std::string& file) {
+  static const std::regex kMark("# run [0-9a-f]{16} at -?[0-9]+");
+  Marked m;
+  std::istringstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<std::size_t> at;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (std::regex_match(lines[k], kMark))
+      at.push_back(k);
+    else
+      m.text += lines[k] + "\n";
+  if (at.empty()) return m;
+  m.mark = lines[at[0]] + "\n";
+  const std::size_t first = file.rfind("# terminal state of ", 0) == 0 ? 3 : 0;
+  m.sound = at.size() == 2 && at[0] == first && at[1] + 1 == lines.size() && lines[at[1]] == lines[at[0]] &&
+            file.back() == '\n';
+  return m;
+}
+
 TEST(Tmorvelan2d, RunWritesItsSeriesTerminalFilesAndDialogue) {
   Folder d;
   Result o = Check(d, Basin(Rain({{0, 0}, {600, 12}, {1200, 6}}))
@@ -112,15 +142,25 @@ TEST(Tmorvelan2d, RunWritesItsSeriesTerminalFilesAndDialogue) {
                           .writes("all_rain.dat", "300 6\n600 12\n900 9\n1200 6\n")
                           .writes("tmorvelan2d.out", cli::contains("# tmorvelan2d.out \n"))
                           .writes("tmorvelan2d.stg", cli::contains("Send<double> spStorage 0"))
-                          .writes("tmorvelan2d.tst",
-                                  "# terminal state of vrb \n# current_time = 1200 \n# \n"
-                                  "VirtualRiverBasin vrb 0 \n1200\n{\nMorvelan2d morvelan2d 0\n1200 ini.dat.tst\n\n}\n")
-                          .writes("tmorvelan2d.tsd", cli::present())
-                          .writes("ini.dat.tst", cli::starts_with("[Comment]\nThese a")));
+                          .writes("tmorvelan2d.tsd", cli::starts_with("# run "))
+                          .writes("ini.dat.tst", cli::starts_with("# run ")));
   ASSERT_EQ(o.status, 0) << o.err;
   for (const char* f : {"tmorvelan2d.out", "tmorvelan2d.sat", "tmorvelan2d.stg"})
     EXPECT_EQ(TimesOf(d, f), (std::vector<long>{0, 300, 600, 900, 1200})) << f;
-  const std::string tst = d.read("ini.dat.tst");
+  // The three terminal files carry one mark, of the time reached, as their
+  // first and last lines; without it they are what they always were.
+  const Marked state = Unmark(d.read("tmorvelan2d.tst"));
+  EXPECT_TRUE(::testing::internal::RE::FullMatch(state.mark, "# run [0-9a-f]{16} at 1200\n")) << state.mark;
+  for (const char* f : {"tmorvelan2d.tst", "tmorvelan2d.tsd", "ini.dat.tst"}) {
+    EXPECT_TRUE(Unmark(d.read(f)).sound) << f;
+    EXPECT_EQ(Unmark(d.read(f)).mark, state.mark) << f;
+  }
+  EXPECT_EQ(state.text,
+            "# terminal state of vrb \n# current_time = 1200 \n# \n"
+            "VirtualRiverBasin vrb 0 \n1200\n{\nMorvelan2d morvelan2d 0\n1200 ini.dat.tst\n\n}\n");
+  const std::string stock = "# Send_port data of vrb \n# current_time = 1200 \n# \nVirtualRiverBasin vrb 0 (\n";
+  EXPECT_EQ(Unmark(d.read("tmorvelan2d.tsd")).text.substr(0, stock.size()), stock);
+  const std::string tst = Unmark(d.read("ini.dat.tst")).text;
   const std::string head =
       "[Comment]\nThese are discharge data at both ends of all edges.\n"
       "Each column in [Data] section is as follows:\n<edge number>\n"
@@ -880,22 +920,25 @@ TEST(Tmorvelan2dInputs, AByteOrderMarkAtTheStartOfAFile) {
     Check(d, Case(c).input("600\n600\nY\n").status(0).writes("tmorvelan2d.out", out));
   }
 
-  // The send-port stock file of a restart: its block, marked before its
-  // comment, belongs to no system of the run. It is reported and passed
-  // over as such a block is, and the run goes on from the initial state
-  // without the stock, with status 0.
+  // The send-port stock file of a restart: its first line, its mark, is
+  // no comment any more, and its block belongs to no system of the run (it
+  // is reported and passed over as such a block is); with no mark at its
+  // start the file is not one a run wrote whole, and it is refused.
   Folder d;
   ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Basin(rain).input("300\n300\nY\n")).status, 0);
-  Check(d, Case("before the comment of the stock file")
+  const std::string tsd = d.read("tmorvelan2d.tsd");
+  Check(d, Case("before the mark of the stock file")
                .setup([&](const Folder& f) {
                  f.copy_in(f.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
-                 f.write("tmorvelan2d.isd", bom + f.read("tmorvelan2d.tsd"));
+                 f.write("tmorvelan2d.isd", bom + tsd);
                })
                .input("300\n300\nY\n")
-               .status(0)
-               .err(element + "E : sub.cpp : 244 : \n\tAsked > '" + bom + "#' : 'Send_port' : 0 :\n" + systemLine +
-                    "E : total.cpp : 258 : \n" + systemLine + "File: radarRain_4.dat  newest data time : 600\n")
-               .writes("tmorvelan2d.out", cli::starts_with("# tmorvelan2d.out")));
+               .status(1)
+               .err(cli::starts_with(element + "E : sub.cpp : 244 : \n\tAsked > '" + bom + "#' : 'run' : "))
+               .err(cli::contains("E : run_files.cpp : 50 : The send-port stock file tmorvelan2d.isd holds marks "
+                                  "elsewhere than at its start and end, or of two runs (line " +
+                                  std::to_string(std::count(tsd.begin(), tsd.end(), '\n')) + ": run "))
+               .writes("tmorvelan2d.tsd", tsd));
 }
 
 // ---- outputs that cannot be written ----
@@ -1254,11 +1297,12 @@ struct Ending {
   std::string tst, tsd, discharges;
 };
 
-Ending RunToTheEnd(const std::string& answers, int cells = 2) {
+Ending RunToTheEnd(const std::string& answers, int cells = 2, int slopes = 2) {
   Folder d;
   Shape shape;
   shape.cells = cells;
   shape.last = 3600;
+  shape.slopes = slopes;
   Result r = cli::run(cli::tmorvelan2d, d, Shaped(shape).input(answers));
   EXPECT_EQ(r.status, 0) << r.err;
   return {d.read("tmorvelan2d.tst"), d.read("tmorvelan2d.tsd"), d.read("ini.dat.tst")};
@@ -1317,6 +1361,221 @@ TEST(Tmorvelan2dStart, StockFileOfAnotherStartIsRefusedWithNoFileChanged) {
     Check(d, run.input("600\n600\nY\n").status(1).out(cli::lacks("time_step")).err(kLoaded + c.report));
     EXPECT_EQ(Contents(d), before) << c.name;
   }
+}
+
+// "run <digest> at <time>": the text of the mark a terminal file carries.
+std::string MarkOf(const std::string& file) {
+  const std::string line = Unmark(file).mark;
+  return line.size() > 3 ? line.substr(2, line.size() - 3) : std::string();
+}
+
+// Terminal files of different runs as the files to start from: a stop
+// between the renames of a run's terminal files (the newer terminal
+// discharge file beside the older terminal state and stock), another
+// basin's stock of the same grid and time (which the times and the grid
+// cannot tell), another basin's terminal state. Refused before anything is
+// written, naming each file and its mark; no file of the folder changes.
+TEST(Tmorvelan2dStart, FilesToStartFromOfDifferentRunsAreRefused) {
+  qtest::Qavlensdir none(nullptr);
+  const Ending at600 = RunToTheEnd("600\n600\nY\n");
+  const Ending at1200 = RunToTheEnd("1200\n1200\nY\n");
+  const Ending other = RunToTheEnd("1200\n1200\nY\n", 2, 3);
+  const struct {
+    const char* name;
+    const Ending& ist;
+    const Ending& isd;
+    const Ending& discharges;
+  } cases[] = {
+      {"a stop between the renames", at600, at600, at1200},
+      {"another basin's stock", at1200, other, at1200},
+      {"another basin's terminal state", other, at1200, at1200},
+  };
+  for (const auto& c : cases) {
+    Case run = Shaped(Shape{}, c.name)
+                   .file("tmorvelan2d.ist", c.ist.tst)
+                   .file("tmorvelan2d.isd", c.isd.tsd)
+                   .file("ini.dat.tst", c.discharges.discharges);
+    for (const char* f : {"tmorvelan2d.out", "all_rain.dat", "tmorvelan2d.tst", "tmorvelan2d.tsd"})
+      run.file(f, Earlier(f));
+    std::map<std::string, std::string> before;
+    run.setup([&](const Folder& f) { before = Contents(f); });
+    const std::string report =
+        "E : run_files.cpp : 60 : The initial-state file tmorvelan2d.ist (" + MarkOf(c.ist.tst) +
+        "), the send-port stock file tmorvelan2d.isd (" + MarkOf(c.isd.tsd) + ") and the initial discharge file " +
+        "ini.dat.tst (" + MarkOf(c.discharges.discharges) +
+        ") were not written by one run. Start from the three files one run wrote together (its terminal-state, "
+        "stock and terminal discharge files as the initial-state, stock and initial discharge files), or from "
+        "files without marks.\n";
+    Folder d;
+    Check(d, run.input("600\n600\nY\n")
+                 .status(1)
+                 .out(cli::lacks("time_step"))
+                 .err(cli::ends_with(kLoaded + report + kSystem)));
+    EXPECT_EQ(Contents(d), before) << c.name;
+  }
+  // The files one run wrote together start the next run.
+  Folder d;
+  Check(d, Shaped(Shape{}, "one run's files")
+               .file("tmorvelan2d.ist", at600.tst)
+               .file("tmorvelan2d.isd", at600.tsd)
+               .file("ini.dat.tst", at600.discharges)
+               .input("600\n600\nY\n")
+               .status(0)
+               .out(cli::contains("[morvelan2d 0] 1200 : ")));
+}
+
+// Two scenario folders whose initial-state files name one shared initial
+// discharge file write one terminal discharge file: the second run's
+// replaces the first's. The first folder's restart is refused: its terminal
+// state and stock are of its own run, the shared file of the other's (the
+// two differ in their rain only).
+TEST(Tmorvelan2dStart, ASharedTerminalDischargeFileOfTwoFoldersIsRefused) {
+  qtest::Qavlensdir none(nullptr);
+  Folder shared;
+  shared.write("initial.dis", kIni);
+  const std::string dis = shared.file("initial.dis");
+  Folder first, second;
+  for (Folder* f : {&first, &second}) {
+    Case run =
+        Shaped(Shape{}, "a scenario")
+            .file("tmorvelan2d.ist", "VirtualRiverBasin vrb 0\n0\n{\nMorvelan2d morvelan2d 0\n0 " + dis + "\n}\n")
+            .input("600\n600\nY\n");
+    if (f == &second) run.file("radarRain_4.dat", Rain({{0, 12}, {600, 12}, {1200, 12}}));
+    ASSERT_EQ(cli::run(cli::tmorvelan2d, *f, run).status, 0);
+  }
+  first.copy_in(first.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
+  first.copy_in(first.file("tmorvelan2d.tsd"), "tmorvelan2d.isd");
+  const std::string mine = MarkOf(first.read("tmorvelan2d.tst"));
+  const std::string theirs = MarkOf(cli::read_file(dis + ".tst"));
+  ASSERT_NE(mine, theirs);
+  Check(first, Case("the first folder's restart")
+                   .input("600\n600\nY\n")
+                   .status(1)
+                   .err(cli::contains("E : run_files.cpp : 60 : The initial-state file tmorvelan2d.ist (" + mine +
+                                      "), the send-port stock file tmorvelan2d.isd (" + mine +
+                                      ") and the initial discharge file " + dis + ".tst (" + theirs +
+                                      ") were not written by one run.")));
+}
+
+// A marked terminal state, stock or terminal discharge file cut anywhere
+// (in its first mark, after it, at a line in its middle, before its last
+// mark, in it, before the last line end) is refused before anything is
+// written, and no file of the folder changes. The marks refuse the cuts
+// that leave a file its reader takes (run_files 40); the others are
+// refused by the reader or by the check of the stock (total 380).
+TEST(Tmorvelan2dStart, MarkedFilesCutAnywhereAreRefused) {
+  qtest::Qavlensdir none(nullptr);
+  const Ending at600 = RunToTheEnd("600\n600\nY\n");
+  using Cut = std::size_t (*)(const std::string&);
+  const std::pair<const char*, Cut> cuts[] = {
+      {"in its first mark", [](const std::string& t) { return t.find("# run ") + 10; }},
+      {"after its first mark", [](const std::string& t) { return t.find('\n', t.find("# run ")) + 1; }},
+      {"at a line in its middle", [](const std::string& t) { return t.find('\n', t.size() / 2) + 1; }},
+      {"before its last mark", [](const std::string& t) { return t.rfind("# run "); }},
+      {"in its last mark", [](const std::string& t) { return t.rfind("# run ") + 20; }},
+      {"before its last line end", [](const std::string& t) { return t.size() - 1; }},
+  };
+  // What refuses each cut: the marks ("marks", "first mark") or the report
+  // of another check. The files the readers take whole are refused by the
+  // marks.
+  const std::string stock = "E : total.cpp : 380 : The send-port stock tmorvelan2d.isd does not belong";
+  const std::string format = "E : morvelan2d-1.cpp : 878 : ";
+  const struct {
+    const char* name;
+    const char* what;
+    std::string text;
+    std::string refused[6];
+  } files[] = {
+      {"tmorvelan2d.ist", "initial-state file", at600.tst, {stock, stock, stock, "marks", "marks", "marks"}},
+      {"tmorvelan2d.isd",
+       "send-port stock file",
+       at600.tsd,
+       {"first mark", "marks", "E : total.cpp : 148 : ", "marks", "marks", "marks"}},
+      {"ini.dat.tst", "initial discharge file", at600.discharges, {format, format, format, "marks", "marks", "marks"}},
+  };
+  for (const auto& f : files)
+    for (const auto& cut : cuts) {
+      const std::string name = std::string(f.name) + " cut " + cut.first;
+      Case run = Shaped(Shape{}, name)
+                     .file("tmorvelan2d.ist", at600.tst)
+                     .file("tmorvelan2d.isd", at600.tsd)
+                     .file("ini.dat.tst", at600.discharges)
+                     .file(f.name, f.text.substr(0, cut.second(f.text)));
+      for (const char* o : {"tmorvelan2d.out", "all_rain.dat", "tmorvelan2d.tst", "tmorvelan2d.tsd"})
+        run.file(o, Earlier(o));
+      std::map<std::string, std::string> before;
+      run.setup([&](const Folder& d) { before = Contents(d); });
+      const std::string cut_mark = " begins with the mark of " + MarkOf(at600.tst) + " but does not end with it";
+      const std::string by_marks = "E : run_files.cpp : 40 : The " + std::string(f.what) + " " + f.name;
+      const std::string expected = f.refused[&cut - cuts];
+      run.err(cli::contains(expected == "marks"        ? by_marks + cut_mark + ": the file is cut."
+                            : expected == "first mark" ? by_marks + " is cut inside the mark of its first line"
+                                                       : expected));
+      Folder d;
+      Check(d, run.input("600\n600\nY\n").status(1).out(cli::lacks("[morvelan2d 0]")));
+      EXPECT_EQ(Contents(d), before) << name;
+    }
+}
+
+// A marked file with marks elsewhere than at its start and end, or with
+// the marks of two runs, is no file one run wrote whole: refused.
+TEST(Tmorvelan2dStart, MarkedFilesOfPiecesAreRefused) {
+  qtest::Qavlensdir none(nullptr);
+  const Ending at600 = RunToTheEnd("600\n600\nY\n");
+  const Ending at1200 = RunToTheEnd("1200\n1200\nY\n");
+  const std::string mark = Unmark(at600.tsd).mark;
+  const std::string stock = Unmark(at600.tsd).text;
+  const std::size_t middle = stock.find('\n', stock.size() / 2) + 1;
+  const struct {
+    const char* name;
+    std::string isd;
+    std::string lines;  // the lines of the marks, as the report gives them
+  } cases[] = {
+      {"a mark in the middle", mark + stock.substr(0, middle) + mark + stock.substr(middle) + mark,
+       "line 1: " + MarkOf(at600.tsd) + "; line " +
+           std::to_string(std::count(stock.begin(), stock.begin() + middle, '\n') + 2) + ": " + MarkOf(at600.tsd) +
+           "; line " + std::to_string(std::count(stock.begin(), stock.end(), '\n') + 3) + ": " + MarkOf(at600.tsd)},
+      {"two runs' marks", mark + stock + Unmark(at1200.tsd).mark,
+       "line 1: " + MarkOf(at600.tsd) + "; line " + std::to_string(std::count(stock.begin(), stock.end(), '\n') + 2) +
+           ": " + MarkOf(at1200.tsd)},
+  };
+  for (const auto& c : cases) {
+    Case run = Shaped(Shape{}, c.name)
+                   .file("tmorvelan2d.ist", at600.tst)
+                   .file("tmorvelan2d.isd", c.isd)
+                   .file("ini.dat.tst", at600.discharges);
+    Folder d;
+    Check(d, run.input("600\n600\nY\n")
+                 .status(1)
+                 .err(cli::contains("E : run_files.cpp : 50 : The send-port stock file tmorvelan2d.isd holds marks "
+                                    "elsewhere than at its start and end, or of two runs (" +
+                                    c.lines + "): it is not a file one run wrote whole."))
+                 .writes("tmorvelan2d.tst", cli::absent()));
+  }
+}
+
+// The mark is of the run's inputs: two runs of one folder, or of two
+// folders with the same files, write the same bytes; a run under other
+// rain, or to another time, marks its files otherwise.
+TEST(Tmorvelan2dStart, TheMarkIsTheSameForTheSameInputs) {
+  const Shape shape;
+  Folder d, same, rain;
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Shaped(shape).input("1200\n600\nY\n")).status, 0);
+  const std::map<std::string, std::string> first = Contents(d);
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Case().input("1200\n600\nY\n")).status, 0);
+  EXPECT_EQ(Contents(d), first);
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, same, Shaped(shape).input("1200\n1200\nY\n")).status, 0);
+  EXPECT_EQ(Contents(same), first);
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, rain,
+                     Shaped(shape).file("radarRain_4.dat", Rain({{0, 6}, {600, 6}, {1200, 7}})).input("1200\n600\nY\n"))
+                .status,
+            0);
+  EXPECT_NE(MarkOf(rain.read("tmorvelan2d.tst")), MarkOf(first.at("tmorvelan2d.tst")));
+  EXPECT_EQ(Unmark(rain.read("tmorvelan2d.tst")).text, Unmark(first.at("tmorvelan2d.tst")).text);
+  // To another time: the same digest, the other time.
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, same, Case().input("600\n600\nY\n")).status, 0);
+  const std::string mark = MarkOf(first.at("tmorvelan2d.tst"));
+  EXPECT_EQ(MarkOf(same.read("tmorvelan2d.tst")), mark.substr(0, mark.rfind(' ')) + " 600");
 }
 
 // A run whose initial work never succeeds (the rain file is missing) and
@@ -1688,6 +1947,15 @@ TEST(Tmorvelan2dEnd, RunEndedShortOfItsTimeSaysWhyWithStatus2) {
     for (const std::string& f : OutputNames(Shape{})) run.writes(f, ref.read(f));
     Check(d, run);
   }
+  // An output that could not be written ranks above the short run: 1.
+  Folder full;
+  Check(full, Shaped(Shape{}, "all_rain.dat on a full disk")
+                  .file("radarRain_4.dat", rain600)
+                  .symlink("all_rain.dat", "/dev/full")
+                  .input("1200\n1200\nY\n")
+                  .status(1)
+                  .err(cli::contains("\n# Error : The simulation ended at current_time = 600, short of 1200 : "
+                                     "radarRain_4.dat has no data after 600.\n")));
 }
 
 // An initial-state file whose basin starts before its element (a restart
