@@ -2,9 +2,10 @@
 // mark of the files a run writes together (qavlen/run_files).
 //
 // 64-bit FNV-1a taken eight bytes at a time (a word in the machine's byte
-// order, each product's high half folded onto its low half; the bytes left
-// over one at a time), with a final mix, so that every bit of the value
-// depends on every byte fed. The same bytes fed in the same pieces give the
+// order, each product's high half folded onto its low half; a long piece
+// in four lanes of words folded together at its end; the bytes left over
+// one at a time), with a final mix, so that every bit of the value depends
+// on every byte fed. The same bytes fed in the same pieces give the
 // same value; bytes that differ in one word give another. It is no
 // protection against a forged file, only a mark that files of different
 // runs do not share by chance.

@@ -1,7 +1,7 @@
 # terminal state of vrb 
 # current_time = 1800 
 # 
-# run 21d13933c1b0ef17 at 1800
+# run 2ae1b60e3ac8be07 at 1800
 VirtualRiverBasin vrb 0 
 1800
 {
@@ -9,4 +9,4 @@ Morvelan2d morvelan2d 0
 1800 basin.ist.tst
 
 }
-# run 21d13933c1b0ef17 at 1800
+# run 2ae1b60e3ac8be07 at 1800

@@ -17,7 +17,10 @@ std::string Of(const std::string& text) {
 // digits; texts that differ in one bit anywhere (in the words and in the
 // bytes left over), or in their length, give others, all different.
 TEST(Digest, TheSameBytesGiveTheSameValueAndOtherBytesAnother) {
-  const std::string base = "VirtualRiverBasin vrb 0\n1800\n{\nMorvelan2d morvelan2d 0\n1800 ini.dat\n}\n";
+  // Longer than the lanes take, with words and bytes left over after them.
+  const std::string base =
+      "VirtualRiverBasin vrb 0\n1800\n{\nMorvelan2d morvelan2d 0\n1800 ini.dat\n}\n"
+      "VirtualRiverBasin vrb 0\n1800\n{\nMorvelan2d morvelan2d 0\n1800 ini.dat\n}\n";
   EXPECT_EQ(Of(base), Of(base));
   EXPECT_EQ(Of(base).size(), 16u);
   EXPECT_EQ(Of(base).find_first_not_of("0123456789abcdef"), std::string::npos);
