@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +27,7 @@
 #include "cli/series.h"
 #include "qavlen/files_testing.h"
 #include "qavlen/qavlen_testing.h"
+#include "run_files.h"
 #include "tmorvelan2d.h"
 
 #ifdef TZ_TMORVELAN2D_EXE
@@ -102,17 +102,18 @@ struct Marked {
   bool sound = false;
 };
 Marked Unmark(const std::string& file) {
-  static const std::regex kMark("# run [0-9a-f]{16} at -?[0-9]+");
   Marked m;
   std::istringstream in(file);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::vector<std::size_t> at;
-  for (std::size_t k = 0; k < lines.size(); ++k)
-    if (std::regex_match(lines[k], kMark))
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    Run_mark mark;
+    if (Run_mark::Read(lines[k], mark))
       at.push_back(k);
     else
       m.text += lines[k] + "\n";
+  }
   if (at.empty()) return m;
   m.mark = lines[at[0]] + "\n";
   const std::size_t first = file.rfind("# terminal state of ", 0) == 0 ? 3 : 0;
