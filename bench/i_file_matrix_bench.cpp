@@ -8,6 +8,10 @@
 //   i_file_matrix_bench [--benchmark_filter=...]
 // FromChars/<records>: read the file and parse every item with from_chars.
 // InputData/<records>: a fresh port reads the file (every pack stocked).
+// InputDataDigested/<records>: the same, every pack also fed to the digest
+//   that marks a run's files.
+// DigestOfThePacks/<records>: that digest alone, over the packs of as many
+//   grids held in memory.
 // ReRead/<records>: the same port after the file grew by one record: every
 //   line is checked again, only the new record is stored.
 #include <benchmark/benchmark.h>
@@ -25,12 +29,16 @@
 #include <vector>
 
 #include "i_file_matrix.h"
+#include "tzdigest.h"
 
 namespace {
 
 constexpr int kCells = 100;
 
-std::string Path(int records) { return "/tmp/i_file_matrix_bench_" + std::to_string(records) + ".dat"; }
+// Of this process: benchmarks run side by side do not share the file.
+std::string Path(int records) {
+  return "/tmp/i_file_matrix_bench_" + std::to_string(getpid()) + "_" + std::to_string(records) + ".dat";
+}
 
 void WriteRecord(FILE* f, int r) {
   std::fprintf(f, "%d %d %d\n", r * 3600, kCells, kCells);
@@ -95,18 +103,45 @@ void FromChars(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(FileMB(path)) * state.iterations());
 }
 
-void InputData(benchmark::State& state) {
+// A fresh port reads the file; with `digested`, every pack it stocks is
+// also fed to the digest of a run's reads (the run's mark).
+void Read(benchmark::State& state, bool digested) {
   const std::string& path = File(static_cast<int>(state.range(0)));
+  tz::Digest digest;
   for (auto _ : state) {
     auto port = std::make_unique<I_file_matrix<TzMatrix<double>>>(path.c_str());
     port->Switch();
+    if (digested) port->Digest_reads(&digest);
     auto t0 = std::chrono::steady_clock::now();
     port->Input_data();
     auto t1 = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     if (port->Number_of_data_packs() != state.range(0)) state.SkipWithError("packs missing");
   }
+  benchmark::DoNotOptimize(digest.Value());
   state.SetBytesProcessed(static_cast<int64_t>(FileMB(path)) * state.iterations());
+}
+
+void InputData(benchmark::State& state) { Read(state, false); }
+void InputDataDigested(benchmark::State& state) { Read(state, true); }
+
+// The digest alone: the packs of `records` grids of 100 x 100 values, as
+// the port feeds them (the time, the size, the values).
+void DigestOfThePacks(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  TzMatrix<double> grid(kCells, kCells, 0.0);
+  for (unsigned i = 0; i < kCells; ++i)
+    for (unsigned j = 0; j < kCells; ++j) grid.Elem(i, j) = 0.01 * (i * kCells + j);
+  for (auto _ : state) {
+    tz::Digest digest;
+    for (int r = 0; r < records; ++r) {
+      const Long t = r * 3600;
+      digest.Feed(&t, sizeof t);
+      Digest_value(digest, grid);
+    }
+    benchmark::DoNotOptimize(digest.Value());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(records) * kCells * kCells * 8 * state.iterations());
 }
 
 void ReRead(benchmark::State& state) {
@@ -135,6 +170,8 @@ void ReRead(benchmark::State& state) {
 
 BENCHMARK(FromChars)->Arg(8760)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(InputData)->Arg(8760)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(InputDataDigested)->Arg(8760)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DigestOfThePacks)->Arg(8760)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReRead)->Arg(8760)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

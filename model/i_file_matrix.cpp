@@ -183,8 +183,11 @@ enum class Read {
 template <class E>
 class Record_reader {
  public:
-  Record_reader(const char* path, const Object& port, tz::LineReader& lines, bool report = true)
-      : path_(path), port_(port), lines_(lines), report_(report) {}
+  // With `report` false a record that cannot be used is not reported; its
+  // report is kept in `refused` when one is given.
+  Record_reader(const char* path, const Object& port, tz::LineReader& lines, bool report = true,
+                std::string* refused = nullptr)
+      : path_(path), port_(port), lines_(lines), report_(report), refused_(refused) {}
 
   // The header of the next record, comment and blank lines before it
   // skipped: "<time> <nx> <ny>", three whole integers of 32 bits, the grid
@@ -282,6 +285,7 @@ class Record_reader {
       std::fflush(stdout);
       port_.Report(I_file_matrix_point::record_unusable, what.c_str());
     }
+    if (refused_) *refused_ = what;
     return Read::refused;
   }
 
@@ -289,6 +293,7 @@ class Record_reader {
   const Object& port_;
   tz::LineReader& lines_;
   bool report_;
+  std::string* refused_;
   bool any_ = false;     // a header has been read
   Long previous_ = 0;    // the time of the last header read
   int nx_ = 0, ny_ = 0;  // the grid size of the first record
@@ -386,9 +391,9 @@ const T& Grid_of(const Data_pack* pack) {
 // noted in `dropped`, unless it repeats that record whole.
 template <class T>
 Read Stock_records(I_file_matrix<T>& port, tz::LineReader& lines, Record_notes& dropped, Record_notes& changed,
-                   const std::optional<Long>& restored_until) {
+                   const std::optional<Long>& restored_until, std::string& refused) {
   using E = std::remove_reference_t<decltype(std::declval<T&>().Elem(0, 0))>;
-  Record_reader<E> reader(port.Object_name(), port, lines);
+  Record_reader<E> reader(port.Object_name(), port, lines, true, &refused);
   const int held = port.Number_of_stocked_packs();
   int k = 0;  // the first pack held that is not older than the record
   Long newest = port.Newest_data_time();
@@ -459,7 +464,8 @@ bool I_file_matrix<T>::Stock_file(FILE* fp) {
                        I_file_matrix_point::more_out_of_order, "are dropped for their time");
   Record_notes changed(this->Object_name(), *this, changed_warned, I_file_matrix_point::record_changed,
                        I_file_matrix_point::more_changed, "read before have other values now");
-  Stock_records(*this, *lines, dropped, changed, restored_until);
+  refused_record.clear();
+  Stock_records(*this, *lines, dropped, changed, restored_until, refused_record);
   dropped.Count_the_rest();
   changed.Count_the_rest();
   return true;

@@ -80,6 +80,8 @@ class I_file_matrix : public I_file<T> {
   // time: the records of the file up to it are compared with the grids
   // held as the stock file writes them.
   bool Restore_pack(Whole_items& items) override;
+  // The report of the record that cannot be used which ended the last read.
+  std::string Unusable_record() const override { return refused_record; }
 
  protected:
   using Read_failure = Input_file::Read_failure;
@@ -101,6 +103,7 @@ class I_file_matrix : public I_file<T> {
   std::set<std::pair<std::int64_t, Long>> dropped_warned, changed_warned;
   // The time of the last grid restored from a send-port stock file.
   std::optional<Long> restored_until;
+  std::string refused_record;  // Unusable_record
 };
 
 extern template class I_file_matrix<TzMatrix<double>>;

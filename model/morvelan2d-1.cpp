@@ -23,7 +23,7 @@
 #include "tzcheck.h"
 #include "tzfile.h"
 #include "tzlines.h"
-#include "tzreplace.h"
+#include "run_files.h"
 
 namespace {
 const char* const kUnit = "morvelan2d-1.cpp";
@@ -552,13 +552,16 @@ int Morvelan2d::Save_terminal_state(FILE* fp) {
   TZ_CHECK_TEXT(fp != nullptr, kUnit, "fp != NULL");
   const std::string name = edgeDisFileName + ".tst";
   std::fprintf(fp, "%d %s\n", current_time, name.c_str());
-  // Written whole beside its name, and put in place with the system's
-  // other terminal files.
+  // Written whole beside its name, marked and put in place with the
+  // system's other terminal files; on its own, alone.
+  Terminal_files* run = Terminal_files_of(*this);
+  Terminal_files alone;
+  Terminal_files& files = run ? *run : alone;
   tz::FileReplacement file(name);
-  FILE* out = file.Open();
+  FILE* out = files.Open(file);
   if (!out) {
     std::fflush(stdout);
-    Report_fopen(Morvelan2d_point::terminal_file_cannot_create, name.c_str(), "w");
+    Report_fopen(Morvelan2d_point::terminal_file_cannot_create, name.c_str(), "w", file.Cause());
     return 0;
   }
   std::fputs(
@@ -579,10 +582,14 @@ int Morvelan2d::Save_terminal_state(FILE* fp) {
   }
   // A file that could not be written whole replaces nothing: it would not
   // restart the run.
-  if (!file.Close() || !file.Commit()) {
+  if (!files.Close(file, out)) {
     std::fflush(stdout);
-    Report_fwrite(Morvelan2d_point::terminal_file_write_failed, name.c_str());
+    Report_fwrite(Morvelan2d_point::terminal_file_write_failed, name.c_str(), file.Cause());
     return 0;
   }
-  return 1;
+  std::string unplaced, cause;
+  if (run || alone.Put_in_place(unplaced, cause)) return 1;
+  std::fflush(stdout);
+  Report_fwrite(Morvelan2d_point::terminal_file_write_failed, name.c_str(), cause);
+  return 0;
 }

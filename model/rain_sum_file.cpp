@@ -1,8 +1,10 @@
 #include "rain_sum_file.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common.h"
+#include "tzreplace.h"
 
 RainSumFile::RainSumFile(const char* path) : path_(path ? path : "") { Reset(); }
 
@@ -16,13 +18,20 @@ void RainSumFile::Reset() {
 
 bool RainSumFile::Create() {
   FILE* fp = std::fopen(path_.c_str(), "w");
-  created_ = fp != nullptr && Close_written(fp, path_.c_str(), 0);
+  std::string cause;
+  if (!fp) {
+    cause = tz::OpenFailureCause(path_, errno);
+  } else {
+    errno = 0;
+    created_ = Close_written(fp, path_.c_str(), 0);
+    cause = tz::FailureCause(errno, "");
+  }
   if (created_) return true;
   failed_ = true;
   dropped_ = true;
   lines_.str(std::string());
   lines_.setstate(std::ios::badbit);
-  Report("Cannot create " + path_ + ": the basin rain of the steps is not written.\n");
+  Report("Cannot create " + path_ + Cause(cause) + ": the basin rain of the steps is not written.\n");
   return false;
 }
 
@@ -43,18 +52,24 @@ bool RainSumFile::Append(bool create, const char* otherwise) {
   if (text.empty()) return true;
   off_t start = 0;
   FILE* fp = Open_to_append(path_.c_str(), start);
-  if (fp) {
+  std::string cause;
+  if (!fp) {
+    cause = tz::OpenFailureCause(path_, errno);
+  } else {
     std::fwrite(text.data(), 1, text.size(), fp);
     if (Close_written(fp, path_.c_str(), start)) {
       lines_.str(std::string());
       return true;
     }
+    cause = tz::FailureCause(errno, "");
   }
   failed_ = true;
-  Report("Cannot write " + path_ + " (the disk may be full, or the file too large): " +
-         "it keeps its lines up to the last output; " + otherwise + ".\n");
+  Report("Cannot write " + path_ + Cause(cause.empty() ? "the disk may be full, or the file too large" : cause) +
+         ": it keeps its lines up to the last output; " + otherwise + ".\n");
   return false;
 }
+
+std::string RainSumFile::Cause(const std::string& cause) { return cause.empty() ? cause : " (" + cause + ")"; }
 
 void RainSumFile::Report(const std::string& message) const {
   std::fflush(stdout);

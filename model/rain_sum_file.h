@@ -56,6 +56,8 @@ class RainSumFile {
   bool Append(bool create, const char* otherwise);
   // The message on the error stream, after what the standard output holds.
   void Report(const std::string& message) const;
+  // " (<cause>)" in a report; nothing without a cause.
+  static std::string Cause(const std::string& cause);
 
   std::string path_;
   std::ostringstream lines_;

@@ -15,7 +15,8 @@
 // goes on and writes the other outputs. A file-size limit is a write that
 // fails; a stop signal (SIGINT, SIGTERM, SIGHUP, and SIGPIPE from a console
 // whose pipe was closed: `| head`) ends the run where nothing computed is
-// lost, with status 128 + the signal.
+// lost, with status 128 + the signal. A run ended short of the time asked,
+// the rain file giving no further record, ends with status 2.
 #include <cstdio>
 
 #include "i_file_matrix.h"
@@ -101,5 +102,9 @@ int main() {
   tz::NameConsoleProgram("tmorvelan2d");
   const int status = tmorvelan2d::Run<VirtualRiverBasin>();
   const bool rain_written = all_rain_file.Close();
-  return tz::ConsoleStatus(status != 0 || rain_written ? status : 1);
+  // A rain-sum file or a console that could not be written ranks with the
+  // other failed outputs: above a run ended short (2), below a signal.
+  int ended = !rain_written && (status == 0 || status == 2) ? 1 : status;
+  if (ended == 2 && !tz::ConsoleWritten()) ended = 1;
+  return tz::ConsoleStatus(ended);
 }

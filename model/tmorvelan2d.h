@@ -2,10 +2,12 @@
 //
 // Builds the system, lets the framework construct and check it, reads the
 // fixed files "tmorvelan2d.pmt", "tmorvelan2d.ist" and "tmorvelan2d.isd",
-// refuses a stock file of another start and outputs that are inputs (before
-// anything is written), does the initial work and the interactive main
-// loop, writes "tmorvelan2d.tst" and "tmorvelan2d.tsd" (with the element's
-// terminal file, all put in place together) and destroys the system. A system
+// refuses a stock file of another start, outputs that are inputs or one
+// file, and files to start from that are not of one run (before anything
+// is written), does the initial work and the interactive main loop, writes
+// "tmorvelan2d.tst" and "tmorvelan2d.tsd" (with the element's terminal
+// file, all put in place together, each marked with the run) and destroys
+// the system. A system
 // that cannot be constructed, switched or made ready is reported on the
 // standard output ("\n# Failure : Construct.\n", "...Switch.", "...
 // Are_you_ready.") and destroyed; the program ends with status 1 without
@@ -28,10 +30,11 @@ template <class System>
   tz::stop(1);
 }
 
-// The program's exit status: 0, or 1 when the standard input ended at a
-// prompt of the main loop, the initial work never succeeded or an output of
-// the run could not be created or written, 128 + the signal after a stop
-// asked by a signal (Total_system::Exit_status).
+// The program's exit status (Total_system::Exit_status), the first of: 128
+// + the signal after a stop asked by a signal; 1 when the standard input
+// ended at a prompt of the main loop, nothing was computed or an output of
+// the run could not be created or written; 2 when the run ended short of
+// the time asked for lack of rain; 0.
 template <class System>
 int Run() {
   auto system = std::make_unique<System>();
@@ -44,6 +47,7 @@ int Run() {
   system->Read_send_port_file("tmorvelan2d.isd");
   system->Refuse_stock_of_another_start("tmorvelan2d.isd", "tmorvelan2d.ist");
   system->Refuse_outputs_on_inputs("tmorvelan2d.tst", "tmorvelan2d.tsd");
+  system->Check_start_marks();
 
   system->Initial_work();
   system->Work();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
@@ -97,13 +98,27 @@ void Eprint_memory(Report_point point, const char* type, int flag) { Eprint_memo
 void Eprint_memory(Report_point point, int flag) { Eprint_memory(point, "", 0, flag); }
 
 void Eprint_fopen(Report_point point, const char* path, const char* mode, int flag) {
-  std::fprintf(stderr, "E : %s : %d : Cannot open file '%s' (mode \"%s\").\n", point.Unit(), point.Position(),
-               text_or_empty(path), text_or_empty(mode));
+  Eprint_fopen(point, path, mode, std::string(), flag);
+}
+
+void Eprint_fwrite(Report_point point, const char* path, int flag) { Eprint_fwrite(point, path, std::string(), flag); }
+
+namespace {
+
+// ": <cause>" before the final period of a report, nothing without a cause.
+std::string cause_text(const std::string& cause) { return cause.empty() ? cause : ": " + cause; }
+
+}  // namespace
+
+void Eprint_fopen(Report_point point, const char* path, const char* mode, const std::string& cause, int flag) {
+  std::fprintf(stderr, "E : %s : %d : Cannot open file '%s' (mode \"%s\")%s.\n", point.Unit(), point.Position(),
+               text_or_empty(path), text_or_empty(mode), cause_text(cause).c_str());
   if (flag == 1) Print_comments(stderr, point.Unit(), point.Position(), "   ");
 }
 
-void Eprint_fwrite(Report_point point, const char* path, int flag) {
-  std::fprintf(stderr, "E : %s : %d : Cannot write file '%s'.\n", point.Unit(), point.Position(), text_or_empty(path));
+void Eprint_fwrite(Report_point point, const char* path, const std::string& cause, int flag) {
+  std::fprintf(stderr, "E : %s : %d : Cannot write file '%s'%s.\n", point.Unit(), point.Position(), text_or_empty(path),
+               cause_text(cause).c_str());
   if (flag == 1) Print_comments(stderr, point.Unit(), point.Position(), "   ");
 }
 
@@ -113,17 +128,20 @@ FILE* Open_to_append(const char* path, off_t& start) {
   if (!fp) return nullptr;
   struct stat st;
   if (fstat(fileno(fp), &st) == 0) start = st.st_size;
+  errno = 0;
   return fp;
 }
 
 bool Close_written(FILE* fp, const char* path, off_t start) {
   bool failed = std::ferror(fp) != 0;
   if (std::fclose(fp) == 0 && !failed) return true;
+  const int error = errno;
   struct stat st;
   if (path && stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > start) {
     int cut = truncate(path, start);
     (void)cut;  // a file that cannot be cut back keeps the partial lines
   }
+  errno = error;
   return false;
 }
 

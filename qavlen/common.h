@@ -103,6 +103,12 @@ void Eprint_fopen(Report_point point, const char* path, const char* mode, int fl
 // opened but what was written did not all reach it (a full disk, a
 // file-size limit).
 void Eprint_fwrite(Report_point point, const char* path, int flag);
+// The same with the cause of the failure before the final period (the
+// system's text of the error, and the folder where it lies): "Cannot open
+// file '<path>' (mode \"<mode>\"): <cause>.\n", "Cannot write file
+// '<path>': <cause>.\n". An empty cause gives the forms above.
+void Eprint_fopen(Report_point point, const char* path, const char* mode, const std::string& cause, int flag);
+void Eprint_fwrite(Report_point point, const char* path, const std::string& cause, int flag);
 
 // Echoes the explanation kept at `line` of the unit `file` (the explanation
 // of a report point is at its position), each line after `prefix`. Prints
@@ -150,11 +156,13 @@ class Memory_site {
 // line or record stays in it.
 //
 // Opens `path` for appending; `start` receives its size, where the writes of
-// this round begin. Null when it cannot be opened.
+// this round begin. Null when it cannot be opened (errno says why).
 FILE* Open_to_append(const char* path, off_t& start);
 // Closes fp, written from offset `start` on: true when every write reached
 // the file. Otherwise false, and a regular file is cut back to `start` (a
-// device has no size to cut back to).
+// device has no size to cut back to); errno then holds the error of the
+// write that failed, or 0 when none is known (Open_to_append clears errno;
+// clear it after opening a file otherwise).
 bool Close_written(FILE* fp, const char* path, off_t start);
 
 // The first character of s that is neither a blank nor a tab.

@@ -85,8 +85,8 @@ class Element : public Object {
   virtual void Creq();
   // The element's own lines of the terminal-state file (and any file of
   // its own it writes with them): 0 when something could not be written.
-  // A file of its own it writes there goes through tz::FileReplacement, so
-  // that the system puts it in place with its other terminal files.
+  // A file of its own goes into the system's set (Terminal_files_of,
+  // run_files.h): marked, put in place with the other terminal files.
   virtual int Save_terminal_state(FILE* f) = 0;
   // "<class> <name> <number>\n", Save_terminal_state, "\n": 0 without a
   // file or when Save_terminal_state gave 0.

@@ -29,7 +29,17 @@ void Input_file::Oprint(FILE* f, const char* prefix) const { Cprint(f, prefix); 
 
 void Input_file::Creq() {
   std::fprintf(stderr, "Cannot get data from %s \n", Object_name() ? Object_name() : "");
+  asked_beyond_data = true;
   throw 99;
+}
+
+std::string Input_file::Why_no_more_data() const {
+  const std::string refused = Unusable_record();
+  if (!refused.empty()) return refused;
+  const std::string path = Object_name() ? Object_name() : "";
+  const int n = Number_of_stocked_packs();
+  if (n <= 0) return path + " has no data.";
+  return path + " has no data after " + std::to_string(Stocked_pack(n - 1)->Data_time()) + ".";
 }
 
 // The modification time with the platform's full resolution. Dates beyond
@@ -79,6 +89,7 @@ std::int64_t Longest_line(FILE* f, std::int64_t& total) {
 }  // namespace
 
 void Input_file::Input_data() {
+  asked_beyond_data = false;
   Set_data_pack_array();
   Reduce_data_pack_stock();
 
@@ -94,7 +105,9 @@ void Input_file::Input_data() {
     Report_read(Read_failure::not_opened);
     tz::stop(3);
   }
+  reading_file = true;
   const bool any = Stock_file(fp.get());
+  reading_file = false;
   fp.reset();
   if (!any) {
     Report_read(Read_failure::empty);

@@ -24,11 +24,13 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "common.h"
 #include "p_tmp.h"
 #include "report_points.h"
 #include "send.h"
+#include "tzdigest.h"
 
 // A send port fed from outside the simulated system.
 class Input_port : public Send_port {
@@ -61,6 +63,18 @@ class Input_file : public Input_port {
 
   // "Cannot get data from <path> \n" on stderr, then throws the integer 99.
   void Creq() override;
+  // Whether a receiver asked for data beyond the file's since the last read.
+  bool Asked_beyond_data() const { return asked_beyond_data; }
+  // Why the file gives no more data: Unusable_record(), else "<path> has no
+  // data after <newest time>." ("<path> has no data." without any).
+  std::string Why_no_more_data() const;
+  // The report of the record that ended the last read early because it
+  // cannot be used, for a port that refuses records; empty by default.
+  virtual std::string Unusable_record() const { return std::string(); }
+  // Feeds every pack the port makes from its file from now on (its time
+  // and value, as it is stocked) to `digest`: the mark of the run
+  // (qavlen/run_files). None: null.
+  void Digest_reads(tz::Digest* digest) { reads_digest = digest; }
   // The re-read of every input file port: publishes and releases the stock;
   // when the file has changed since the last read (its modification time
   // or its size differs, or that read met a line still being written),
@@ -104,7 +118,13 @@ class Input_file : public Input_port {
 
   std::int64_t file_time_at_input = Not_read;
 
+  // The digest the packs stocked now go to: while the file is read.
+  tz::Digest* Reading_digest() const { return reading_file ? reads_digest : nullptr; }
+
  private:
+  bool asked_beyond_data = false;  // Creq was called since the last read
+  tz::Digest* reads_digest = nullptr;
+  bool reading_file = false;  // Stock_file is turning the file into packs
   // The file's size at the last read; Unknown_size before the first read
   // and after a read that met a line still being written, so that the next
   // call reads the file again whatever its status says.
@@ -119,6 +139,29 @@ class Input_file : public Input_port {
   // line changed while it was read (the read stops before it).
   bool Stock_lines(FILE* fp, char* buffer, int size, std::int64_t total);
 };
+
+// The bytes of a value, for the digest of the packs read: a number's own,
+// a text's characters, an array's count and elements, a grid's size and
+// elements.
+template <class T>
+void Digest_value(tz::Digest& d, const T& v) {
+  static_assert(std::is_arithmetic<T>::value || std::is_same<T, TzLong>::value, "a number");
+  d.Feed(&v, sizeof v);
+}
+inline void Digest_value(tz::Digest& d, const QavlenString& v) { d.Feed_text(v.c_str()); }
+template <class T>
+void Digest_value(tz::Digest& d, const Vary<T>& v) {
+  const int n = v.Size();
+  d.Feed(&n, sizeof n);
+  for (int i = 0; i < n; ++i) Digest_value(d, v.Value(i));
+}
+template <class T>
+void Digest_value(tz::Digest& d, const TzMatrix<T>& m) {
+  const unsigned size[2] = {m.GetRows(), m.GetCols()};
+  d.Feed(size, sizeof size);
+  // The elements lie one after the other from the first.
+  if (size[0] > 0 && size[1] > 0) d.Feed(&m.Elem(0, 0), sizeof(T) * size[0] * size[1]);
+}
 
 template <class T>
 class I_file : public Input_file, public Port_type<T> {
@@ -152,6 +195,17 @@ class I_file : public Input_file, public Port_type<T> {
     if (!pack || !Restored_value_fits(*pack, items, first)) return false;
     Stock(pack.release());
     return true;
+  }
+
+  // Stocks the pack (Send_port::Stock); a pack read from the file goes to
+  // the digest of the reads first.
+  void Stock(Data_pack* pack) override {
+    if (tz::Digest* digest = Reading_digest()) {
+      const Long t = pack->Data_time();
+      digest->Feed(&t, sizeof t);
+      Digest_value(*digest, static_cast<const Data<T>*>(pack)->Value());
+    }
+    Send_port::Stock(pack);
   }
 
   // Restores one pack of the send-port stock file and stocks it.

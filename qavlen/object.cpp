@@ -126,11 +126,17 @@ void Object::Warn_values(Report_point point, const char* format, ...) const {
 }
 
 void Object::Report_fopen(Report_point point, const char* path, const char* mode) const {
-  Eprint_fopen(point, path, mode, 1);
+  Report_fopen(point, path, mode, std::string());
+}
+
+void Object::Report_fwrite(Report_point point, const char* path) const { Report_fwrite(point, path, std::string()); }
+
+void Object::Report_fopen(Report_point point, const char* path, const char* mode, const std::string& cause) const {
+  Eprint_fopen(point, path, mode, cause, 1);
   Oprint(stderr, "    ");
 }
 
-void Object::Report_fwrite(Report_point point, const char* path) const {
-  Eprint_fwrite(point, path, 1);
+void Object::Report_fwrite(Report_point point, const char* path, const std::string& cause) const {
+  Eprint_fwrite(point, path, cause, 1);
   Oprint(stderr, "    ");
 }

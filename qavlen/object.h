@@ -79,6 +79,9 @@ class Object {
   // (Eprint_fwrite), with the object's description.
   void Report_fopen(Report_point point, const char* path, const char* mode) const;
   void Report_fwrite(Report_point point, const char* path) const;
+  // The same with the cause of the failure (see Eprint_fopen).
+  void Report_fopen(Report_point point, const char* path, const char* mode, const std::string& cause) const;
+  void Report_fwrite(Report_point point, const char* path, const std::string& cause) const;
 
  protected:
   // The class word; each constructor of a derived class sets its own.

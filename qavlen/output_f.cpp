@@ -1,12 +1,14 @@
 #include "output_f.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "report_points.h"
 #include "tzcheck.h"
+#include "tzreplace.h"
 
 Output_port::Output_port() { class_name = "Output_port"; }
 
@@ -74,10 +76,12 @@ int Output_file::Write_hedda() {
   const char* path = Object_name();
   FILE* fp = path ? std::fopen(path, "w") : nullptr;
   if (!fp) {
+    const int error = errno;
     output_failed = true;
-    Report_fopen(Output_f_point::cannot_create, path, "w");
+    Report_fopen(Output_f_point::cannot_create, path, "w", tz::OpenFailureCause(path ? path : "", error));
     return 0;
   }
+  errno = 0;  // what a failed write leaves, for Close_port_file
   static const char rule[] = "----------------------------------------------------------------------";
   static_assert(sizeof(rule) == 71, "the rule is 70 dashes");
   std::fprintf(fp, "# %s \n# ", path);
@@ -95,7 +99,7 @@ int Output_file::Write_hedda() {
 
 void Output_file::Report_write_failure() {
   output_failed = true;
-  Report_fwrite(Output_f_point::write_failed, Object_name());
+  Report_fwrite(Output_f_point::write_failed, Object_name(), tz::FailureCause(errno, ""));
 }
 
 int Output_file::First_new_pack(Data_pack* const* array, int n) {
@@ -127,8 +131,9 @@ void Output_file::Output_data() {
   off_t start = 0;  // the file's size: where this output's lines begin
   FILE* fp = Open_to_append(Object_name(), start);
   if (!fp) {
+    const int error = errno;
     output_failed = true;
-    Report_append_failure();
+    Report_append_failure(tz::OpenFailureCause(Object_name() ? Object_name() : "", error));
     return;
   }
   for (int k = first; k < n; ++k) Write_pack(fp, array[k]);
@@ -150,7 +155,9 @@ void Output_file::Write_pack(FILE* fp, Data_pack* pack) {
   std::fprintf(fp, "%s\n", line.get());
 }
 
-void Output_file::Report_append_failure() { Report_fopen(Output_f_point::cannot_append, Object_name(), "a"); }
+void Output_file::Report_append_failure(const std::string& cause) {
+  Report_fopen(Output_f_point::cannot_append, Object_name(), "a", cause);
+}
 
 // Every one of the thirteen value types is compiled here, used or not.
 template class O_file<double>;

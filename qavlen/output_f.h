@@ -91,8 +91,8 @@ class Output_file : public Output_port {
   // One pack's line, its line end included, into fp.
   virtual void Write_pack(FILE* fp, Data_pack* pack);
   // The report of a file that cannot be opened for appending (output_f 81),
-  // with the port's description.
-  virtual void Report_append_failure();
+  // with its cause and the port's description.
+  virtual void Report_append_failure(const std::string& cause);
 
   int line_length = -1;
   Long last_data_time = LONG_MIN32;
@@ -108,7 +108,8 @@ class Output_file : public Output_port {
   // back to start, so that nothing counts as written and the next output
   // writes the same lines again, whole and once.
   bool Close_port_file(FILE* fp, off_t start);
-  // The report of a failed write, with the port's description.
+  // The report of a failed write, with its cause (errno after
+  // Close_written) and the port's description.
   void Report_write_failure();
 
   std::unique_ptr<char[]> line;  // the line buffer of this form
@@ -135,7 +136,9 @@ class O_file : public Output_file, public Port_type<T> {
     pack->Dpack2ofile(fp);
     std::fputc('\n', fp);
   }
-  void Report_append_failure() override { Report_fopen(P_tmp_point::cannot_append, Object_name(), "a"); }
+  void Report_append_failure(const std::string& cause) override {
+    Report_fopen(P_tmp_point::cannot_append, Object_name(), "a", cause);
+  }
 };
 
 #endif

@@ -155,6 +155,12 @@
   P(named_receiver_list_memory, 190) \
   P(unnamed_receiver_list_memory, 205)
 
+#define QAVLEN_RUN_FILES_POINTS(P) \
+  P(outputs_one_file, 20)          \
+  P(marked_file_cut, 40)           \
+  P(marked_file_damaged, 50)       \
+  P(marks_of_other_runs, 60)
+
 #define QAVLEN_SUB_POINTS(P)                \
   P(connect_to_element_by_class, 34)        \
   P(connect_elements_by_class_sender, 53)   \
@@ -237,22 +243,23 @@
 
 // The framework's units: the enumeration of each unit's points, its name
 // and its list.
-#define QAVLEN_REPORT_UNITS(U)                              \
-  U(Common_point, "common.cpp", QAVLEN_COMMON_POINTS)       \
-  U(Element_point, "element.cpp", QAVLEN_ELEMENT_POINTS)    \
-  U(F_look_point, "f_look.cpp", QAVLEN_F_LOOK_POINTS)       \
-  U(Input_point, "input.cpp", QAVLEN_INPUT_POINTS)          \
-  U(Input_f_point, "input_f.cpp", QAVLEN_INPUT_F_POINTS)    \
-  U(List_point, "list.cpp", QAVLEN_LIST_POINTS)             \
-  U(Object_point, "object.cpp", QAVLEN_OBJECT_POINTS)       \
-  U(Output_f_point, "output_f.cpp", QAVLEN_OUTPUT_F_POINTS) \
-  U(P_tmp_point, "p_tmp.cpp", QAVLEN_P_TMP_POINTS)          \
-  U(Port_point, "port.cpp", QAVLEN_PORT_POINTS)             \
-  U(Receive_point, "receive.cpp", QAVLEN_RECEIVE_POINTS)    \
-  U(Relay_point, "relay.cpp", QAVLEN_RELAY_POINTS)          \
-  U(Send_point, "send.cpp", QAVLEN_SEND_POINTS)             \
-  U(Sender_point, "sender.cpp", QAVLEN_SENDER_POINTS)       \
-  U(Sub_point, "sub.cpp", QAVLEN_SUB_POINTS)                \
+#define QAVLEN_REPORT_UNITS(U)                                 \
+  U(Common_point, "common.cpp", QAVLEN_COMMON_POINTS)          \
+  U(Element_point, "element.cpp", QAVLEN_ELEMENT_POINTS)       \
+  U(F_look_point, "f_look.cpp", QAVLEN_F_LOOK_POINTS)          \
+  U(Input_point, "input.cpp", QAVLEN_INPUT_POINTS)             \
+  U(Input_f_point, "input_f.cpp", QAVLEN_INPUT_F_POINTS)       \
+  U(List_point, "list.cpp", QAVLEN_LIST_POINTS)                \
+  U(Object_point, "object.cpp", QAVLEN_OBJECT_POINTS)          \
+  U(Output_f_point, "output_f.cpp", QAVLEN_OUTPUT_F_POINTS)    \
+  U(P_tmp_point, "p_tmp.cpp", QAVLEN_P_TMP_POINTS)             \
+  U(Port_point, "port.cpp", QAVLEN_PORT_POINTS)                \
+  U(Receive_point, "receive.cpp", QAVLEN_RECEIVE_POINTS)       \
+  U(Relay_point, "relay.cpp", QAVLEN_RELAY_POINTS)             \
+  U(Run_files_point, "run_files.cpp", QAVLEN_RUN_FILES_POINTS) \
+  U(Send_point, "send.cpp", QAVLEN_SEND_POINTS)                \
+  U(Sender_point, "sender.cpp", QAVLEN_SENDER_POINTS)          \
+  U(Sub_point, "sub.cpp", QAVLEN_SUB_POINTS)                   \
   U(Total_point, "total.cpp", QAVLEN_TOTAL_POINTS)
 
 QAVLEN_REPORT_LIBRARY(qavlen_report_units, QAVLEN_REPORT_UNITS)

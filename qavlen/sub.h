@@ -118,6 +118,15 @@ class Sub_system : public Element {
 
   void Print_components(FILE* f, const char* prefix);
 
+  // Every element of the tree below the system, nested sub-systems and
+  // their elements included, in the order of the components and sets.
+  template <class F>
+  void For_each_element(F f) const {
+    for (int i = 0; i < Number_of_components(); ++i) Visit_element(Component(i), f);
+    for (int k = 0; k < Number_of_iterator_sets(); ++k)
+      for (int i = 0; i < Number_of_iterators(k); ++i) Visit_element(Iterator(k, i), f);
+  }
+
   int Number_of_components() const { return number_of_components; }
   Element* Component(int i) const { return component_array[static_cast<std::size_t>(i)]; }
   int Number_of_iterator_sets() const { return number_of_iterator_sets; }
@@ -128,6 +137,13 @@ class Sub_system : public Element {
   }
 
  protected:
+  // f(e), then the elements below e when it is a sub-system.
+  template <class F>
+  static void Visit_element(Element* e, F& f) {
+    f(e);
+    if (const Sub_system* inner = dynamic_cast<const Sub_system*>(e)) inner->For_each_element(f);
+  }
+
   std::vector<Element*> component_array;
   int number_of_components = -1;
   std::vector<std::vector<Element*>> iterator_array;

@@ -28,7 +28,7 @@
 #include "tzreplace.h"
 #include "tzsignal.h"
 
-Total_system::Total_system() { class_name = "Total_system"; }
+Total_system::Total_system() : files(*this) { class_name = "Total_system"; }
 
 Total_system::~Total_system() = default;
 
@@ -81,12 +81,12 @@ void Total_system::Output_data() {
 
 int Total_system::Exit_status() const {
   if (tz::StopSignal() != 0) return 128 + tz::StopSignal();
-  if (input_ended || output_failed || initial_work_never_done) return 1;
+  if (input_ended || files.Failed() || initial_work_never_done || nothing_computed) return 1;
   for (const Port* p : receive_port_array) {
     const Output_port* out = dynamic_cast<const Output_port*>(p);
     if (out && out->Output_failed()) return 1;
   }
-  return 0;
+  return ended_short ? 2 : 0;
 }
 
 int Total_system::Input_data_time(Time& from, Time& to) {
@@ -295,6 +295,15 @@ void Total_system::Set_qavlen_option() {
 // ---- the main loop ----
 
 int Total_system::Work() {
+  Note_start_times();
+  // A stop signal while the inputs were read: nothing is computed.
+  if (tz::StopSignal() != 0) {
+    stop_announced = true;
+    std::fflush(stdout);
+    std::fprintf(stderr, "\n# Error : Signal %s while the input files were read : the simulation ends here.\n",
+                 tz::SignalName(tz::StopSignal()));
+    return 0;
+  }
   std::vector<int> retries(iterator_array.size(), 0);
   for (;;) {
     Time increment = 0;
@@ -306,7 +315,8 @@ int Total_system::Work() {
       // computed and let the modeller decide (the input may grow).
       std::fflush(stdout);
       std::fputs("\n# Error : Now in catch block\n", stderr);
-      Output_data();
+      data_ran_out = true;
+      Write_outputs();
       Renew_time_after_pass();
     }
     // A stop signal while stepping: the outputs are written up to the step
@@ -336,6 +346,7 @@ bool Total_system::Begin_segment(Time& increment) {
   }
   terminal_time = time_add(current_time, step);
   mMediumTermTargetTime = current_time;
+  data_ran_out = false;
   return true;
 }
 
@@ -363,7 +374,7 @@ void Total_system::Work_segment(Time increment, std::vector<int>& retries) {
     }
     Renew_time_after_pass();
     if (tz::StopSignal() != 0) {
-      Output_data();
+      Write_outputs();
       return;
     }
     if (current_time < mMediumTermTargetTime) {
@@ -380,7 +391,7 @@ void Total_system::Work_segment(Time increment, std::vector<int>& retries) {
 }
 
 void Total_system::End_segment() {
-  Output_data();
+  Write_outputs();
   std::fputs("\n# Done.\n", stdout);
 }
 
@@ -464,180 +475,82 @@ int Total_system::Read_parameter_file(const char* path) { return Read_framework_
 
 int Total_system::Read_initial_state_file(const char* path) { return Read_framework_file(path, true); }
 
-FILE* Total_system::Open_framework_file(tz::FileReplacement& file, Total_point failed, const char* path) {
-  FILE* fp = file.Open();
-  if (fp) return fp;
-  output_failed = true;
-  std::fflush(stdout);
-  Report_fopen(failed, path, "w");
-  return nullptr;
-}
+// ---- the run's files ----
 
-bool Total_system::Close_framework_file(tz::FileReplacement& file, Total_point failed) {
-  if (file.Close() && file.Commit()) return true;
-  output_failed = true;
-  std::fflush(stdout);
-  Report_fwrite(failed, file.Path().c_str());
-  return false;
-}
+int Total_system::Write_terminal_state(const char* path) { return files.Write_terminal_state(path); }
 
-int Total_system::Stage_terminal_state(const char* path) {
-  tz::FileReplacement file(path ? path : "");
-  FILE* fp = Open_framework_file(file, Total_point::terminal_state_cannot_create, path);
-  if (!fp) {
-    // The components still report on their own terminal files (the lines
-    // that would name them go nowhere); none replaces its earlier file.
-    if (FILE* scratch = std::tmpfile()) {
-      Terminal_state(scratch);
-      std::fclose(scratch);
-    }
-    return 0;
-  }
-  std::fprintf(fp, "# terminal state of %s \n# current_time = %d \n# \n", Object_name() ? Object_name() : "",
-               current_time);
-  const bool components_written = Terminal_state(fp) != 0;
-  if (!components_written) output_failed = true;
-  return Close_framework_file(file, Total_point::terminal_state_write_failed) && components_written ? 1 : 0;
-}
-
-int Total_system::Write_terminal_state(const char* path) {
-  tz::ReplacementBatch batch;
-  const int written = Stage_terminal_state(path);
-  return Put_in_place(batch) ? written : 0;
-}
-
-// ---- send-port stock files ----
-
-int Total_system::Stage_send_port_stock(const char* path) {
-  tz::FileReplacement file(path ? path : "");
-  FILE* fp = Open_framework_file(file, Total_point::stock_cannot_create, path);
-  if (!fp) return 0;
-  std::fprintf(fp, "# Send_port data of %s \n# current_time = %d \n# \n", Object_name() ? Object_name() : "",
-               current_time);
-  // The system's own send ports (its input file ports), then the
-  // components in braces.
-  Element::Save_send_port_stock(fp);
-  if (number_of_components > 0 || number_of_iterator_sets > 0) {
-    std::fputs("{\n", fp);
-    For_each_child([fp](Element* e) { e->Save_send_port_stock(fp); });
-    std::fputs("}\n", fp);
-  }
-  return Close_framework_file(file, Total_point::stock_write_failed) ? 1 : 0;
-}
-
-int Total_system::Write_send_port_stock(const char* path) {
-  tz::ReplacementBatch batch;
-  const int written = Stage_send_port_stock(path);
-  return Put_in_place(batch) ? written : 0;
-}
+int Total_system::Write_send_port_stock(const char* path) { return files.Write_send_port_stock(path); }
 
 int Total_system::Write_terminal_files(const char* tst, const char* tsd) {
   int written = 0;
+  // Nothing computed: the files of the earlier run are still the state to
+  // continue from, and its series.
   if (Initial_work_standing()) {
-    // Nothing was computed: the terminal files of the earlier run are
-    // still the state to continue from.
     initial_work_never_done = true;
     std::fflush(stdout);
     std::fprintf(stderr,
                  "\n# Error : The initial work never succeeded : %s, %s and the terminal files of the components "
                  "are left as they were.\n",
                  tst ? tst : "", tsd ? tsd : "");
+  } else if (!Steps_computed()) {
+    nothing_computed = true;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "\n# Error : No step was computed from current_time = %d : the output files, %s, %s and the "
+                 "terminal files of the components are left as they were.\n",
+                 current_time, tst ? tst : "", tsd ? tsd : "");
   } else {
-    tz::ReplacementBatch batch;
-    const int state = Stage_terminal_state(tst);
-    const int stock = Stage_send_port_stock(tsd);
-    written = Put_in_place(batch) && state && stock ? 1 : 0;
+    written = files.Write_terminal_files(tst, tsd);
   }
   Announce_stop_signal(true);
+  Announce_short_run();
   return written;
 }
 
-bool Total_system::Put_in_place(tz::ReplacementBatch& batch) {
-  if (batch.Failed()) {
-    batch.Commit();  // removes the temporary files
-    return false;
+void Total_system::Note_start_times() {
+  start_times.clear();
+  For_each_element([this](Element* e) { start_times.push_back(e->Current_time()); });
+}
+
+bool Total_system::Steps_computed() {
+  std::size_t k = 0;
+  bool moved = false;
+  For_each_element([&](Element* e) {
+    if (k < start_times.size() && e->Current_time() != start_times[k]) moved = true;
+    ++k;
+  });
+  return moved;
+}
+
+void Total_system::Write_outputs() {
+  if (Steps_computed()) Output_data();
+}
+
+void Total_system::Announce_short_run() {
+  if (!data_ran_out || nothing_computed || initial_work_never_done || current_time >= terminal_time) return;
+  ended_short = true;
+  std::string why;
+  for (Port* p : send_port_array) {
+    const Input_file* in = dynamic_cast<const Input_file*>(p);
+    if (!in || !in->Asked_beyond_data()) continue;
+    why += (why.empty() ? "" : " ; ") + in->Why_no_more_data();
   }
-  std::string unplaced;
-  if (batch.Commit(&unplaced)) return true;
-  output_failed = true;
   std::fflush(stdout);
-  Report(Total_point::cannot_put_in_place, ("Cannot put the new '" + unplaced + "' in place.").c_str());
-  return false;
+  std::fprintf(stderr, "\n# Error : The simulation ended at current_time = %d, short of %d : %s\n", current_time,
+               terminal_time, why.c_str());
 }
-
-// ---- checks of the run's files ----
-
-namespace {
-
-// Every element of the tree below `sub`, nested sub-systems included.
-template <class F>
-void For_each_element(const Sub_system& sub, F f) {
-  auto visit = [&](Element* e) {
-    f(e);
-    if (const Sub_system* inner = dynamic_cast<const Sub_system*>(e)) For_each_element(*inner, f);
-  };
-  for (int i = 0; i < sub.Number_of_components(); ++i) visit(sub.Component(i));
-  for (int k = 0; k < sub.Number_of_iterator_sets(); ++k)
-    for (int i = 0; i < sub.Number_of_iterators(k); ++i) visit(sub.Iterator(k, i));
-}
-
-}  // namespace
 
 void Total_system::Refuse_stock_of_another_start(const char* stock, const char* initial) {
-  if (stock_file.empty()) return;
-  const std::string head = std::string("The send-port stock ") + (stock ? stock : "") + " does not belong to " +
-                           (initial ? initial : "") + ": ";
-  auto refuse = [&](const Object& what, const std::string& why) {
-    std::fflush(stdout);
-    const std::string todo = " Use the stock file written with the terminal state that became " +
-                             std::string(initial ? initial : "") + ", or remove " + (stock ? stock : "") + ".";
-    what.Report(Total_point::stock_of_another_start, (head + why + todo).c_str());
-    tz::stop(1);
-  };
-  // The system's own send ports: its input file ports, whose packs must fit
-  // their files.
-  for (Port* p : send_port_array) {
-    std::string why;
-    Input_file* in = dynamic_cast<Input_file*>(p);
-    if (in && !in->Stock_fits_file(why)) refuse(*in, why);
-  }
-  // An element's packs end at the time of the run's end that wrote them,
-  // where the run continued from it starts.
-  For_each_element(*this, [&](Element* e) {
-    for (int i = 0; i < e->Number_of_send_ports(); ++i) {
-      const Send_port* s = dynamic_cast<const Send_port*>(e->Send_port_at(i));
-      if (!s || s->Number_of_stocked_packs() == 0) continue;
-      const Time last = s->Stocked_pack(s->Number_of_stocked_packs() - 1)->Data_time();
-      if (last == e->Current_time()) continue;
-      const std::string name =
-          std::string(e->Object_name() ? e->Object_name() : "") + " " + std::to_string(e->Object_number());
-      refuse(*e, "it holds " + name + " at time " + std::to_string(last) + ", " + (initial ? initial : "") +
-                     " starts it at " + std::to_string(e->Current_time()) + ".");
-    }
-  });
+  files.Refuse_stock_of_another_start(stock, initial);
 }
 
 void Total_system::Refuse_outputs_on_inputs(const char* tst, const char* tsd) {
-  std::vector<Own_file> inputs{{"parameter file", parameter_file}, {"initial-state file", initial_state_file}};
-  if (!stock_file.empty()) inputs.push_back({"send-port stock file", stock_file});
-  for (Port* p : send_port_array)
-    if (dynamic_cast<Input_file*>(p)) inputs.push_back({"input file", p->Object_name() ? p->Object_name() : ""});
-  std::vector<Own_file> outputs;
-  for (Port* p : receive_port_array)
-    if (dynamic_cast<Output_file*>(p)) outputs.push_back({"output file", p->Object_name() ? p->Object_name() : ""});
-  outputs.push_back({"terminal-state file", tst ? tst : ""});
-  outputs.push_back({"send-port stock file", tsd ? tsd : ""});
-  Own_files(inputs, outputs);
-  for (const Own_file& out : outputs)
-    for (const Own_file& in : inputs) {
-      if (out.path.empty() || in.path.empty() || !tz::SameFile(out.path.c_str(), in.path.c_str())) continue;
-      const std::string message =
-          "The " + out.what + " " + out.path + " is the " + in.what + " " + in.path + ": the run would overwrite it.";
-      std::fflush(stdout);
-      Report(Total_point::output_on_input, message.c_str());
-      tz::stop(1);
-    }
+  files.Refuse_outputs_on_inputs(tst, tsd);
 }
+
+void Total_system::Check_start_marks() { files.Check_start_marks(); }
+
+// ---- bracketed data files ----
 
 namespace {
 

@@ -3,18 +3,29 @@
 // A sub-system without owner that also holds the system's file ports (its
 // input file ports are its send ports, its output file ports its receive
 // ports), reads and writes the framework's files and runs the interactive
-// main loop. The application derives one class from it and calls, in this
-// order: Construct, Switch, Are_you_ready, Read_parameter_file,
-// Read_initial_state_file, Read_send_port_file, Refuse_stock_of_another_start,
-// Refuse_outputs_on_inputs, Initial_work, Work, Write_terminal_files (or
+// main loop. The checks between the run's files and the writing of its
+// terminal files are its Run_files' (run_files.h). The application derives
+// one class from it and calls, in this order: Construct, Switch,
+// Are_you_ready, Read_parameter_file, Read_initial_state_file,
+// Read_send_port_file, Refuse_stock_of_another_start,
+// Refuse_outputs_on_inputs, Check_start_marks, Initial_work, Work,
+// Write_terminal_files (or
 // Write_terminal_state and Write_send_port_stock, each on its own); then it
 // ends with Exit_status().
 //
 // A stop asked by a signal (tz::StopSignal, util/tzsignal) ends the main
 // loop where nothing computed is lost: a prompt ends as at the end of the
 // input; the stepping stops at the end of the step in progress and the
-// output files are written up to it. A line names the signal, the terminal
-// files are written, and the exit status is 128 + the signal's number.
+// output files are written up to it; one that came while the input files
+// were read ends the loop before its first prompt. A line names the signal,
+// the terminal files are written, and the exit status is 128 + the
+// signal's number.
+//
+// A run that computed no step writes nothing (no output file, no terminal
+// file: those of an earlier run are still the ones to continue from), and
+// a line says so. A run whose last segment ended because an input file
+// port could not give the data, short of the time asked, says so on its
+// last line and ends with status 2.
 //
 // The main loop asks on the console how far to run (the run length) and how
 // often the components meet (the medium-term target time increment), lets
@@ -33,12 +44,8 @@
 #include <vector>
 
 #include "report_points.h"
+#include "run_files.h"
 #include "sub.h"
-
-namespace tz {
-class FileReplacement;
-class ReplacementBatch;
-}  // namespace tz
 
 class Total_system : public Sub_system {
  public:
@@ -114,8 +121,10 @@ class Total_system : public Sub_system {
   // the stock file `tsd`, all put in place together at the end, or none
   // when one of them failed (the earlier files of their names stay as they
   // were). When the components never did their initial work (total 528
-  // still stands: nothing was computed), nothing is written, a line says
-  // so and the exit status is 1. 1 when everything was written.
+  // still stands) or no step was computed, nothing is written, a line says
+  // so and the exit status is 1. Then the line of a stop signal, and the
+  // closing line of a run ended short of its time. 1 when everything was
+  // written.
   int Write_terminal_files(const char* tst, const char* tsd);
 
   // ---- checks of the run's files, before anything is written ----
@@ -129,8 +138,17 @@ class Total_system : public Sub_system {
   // port's file, the terminal-state file `tst`, the stock file `tsd`, a
   // file of the system's or a component's own) is the same file as one of
   // its inputs (the parameter, initial-state and stock files read, an input
-  // file port's file, a component's own input), naming both.
+  // file port's file, a component's own input), naming both; then
+  // (run_files 20) when two of its outputs would be written into one file.
   void Refuse_outputs_on_inputs(const char* tst, const char* tsd);
+  // Ends the program (run_files 40, 50, 60) when the marked files among
+  // those the run starts from are cut, damaged or not of one run, and
+  // begins the run's mark, which the terminal files then carry
+  // (Run_files::Check_start_marks).
+  void Check_start_marks();
+  // The set of terminal files being written, while the components are
+  // asked for their terminal state (Terminal_files_of); null otherwise.
+  Terminal_files* Terminal_files_written() const { return files.Writing(); }
   // Reads a bracketed data file whole and hands each data block to the
   // element named by the header before it; for SDPDATA the block restores
   // the element's send ports, each of which has its one block in the file.
@@ -163,13 +181,14 @@ class Total_system : public Sub_system {
   // The console menu of the time-control option.
   void Set_qavlen_option();
 
-  // 0 after a run whose dialogue ended as asked and whose outputs were all
-  // written; 1 when the standard input ended at a prompt, the initial work
-  // never succeeded, or an output of the run (an output file port's file,
-  // the terminal-state or stock file, a component's terminal file) could
-  // not be created or written, so that the program ends with a nonzero
-  // status after writing what it could; 128 + the signal's number after a
-  // stop asked by a signal.
+  // In this order: 128 + the signal's number after a stop asked by a
+  // signal; 1 when the standard input ended at a prompt, nothing was
+  // computed (the initial work never succeeded, or no step), or an output
+  // of the run (an output file port's file, the terminal-state or stock
+  // file, a component's terminal file) could not be created or written, so
+  // that the program ends with a nonzero status after writing what it
+  // could; 2 when the run ended short of the time asked for it because an
+  // input file could not give the data; else 0.
   int Exit_status() const;
 
  protected:
@@ -224,12 +243,17 @@ class Total_system : public Sub_system {
   // Whether the initial work failed (total 528) and some component has not
   // done it since.
   bool Initial_work_standing();
-  // The terminal-state and stock files into the replacement batch alive.
-  int Stage_terminal_state(const char* path);
-  int Stage_send_port_stock(const char* path);
-  // Puts the files of the batch in place (a rename that fails: total 420);
-  // false when nothing or not everything was.
-  bool Put_in_place(tz::ReplacementBatch& batch);
+  // The elements' times at the start of the main loop; whether some
+  // element has stepped since.
+  void Note_start_times();
+  bool Steps_computed();
+  // Output_data, once a step has been computed: a run that computed
+  // nothing leaves the output files of an earlier run as they were.
+  void Write_outputs();
+  // The closing line of a run that ended short of the time asked because
+  // an input file port could not give the data (the last segment ended in
+  // the data failure): the time reached, the time asked and why (status 2).
+  void Announce_short_run();
   // Reads the system header of a parameter (initial false) or initial-state
   // file, the line `line` at `offset` of the file's copy, and checks that
   // it names this system. A number that is not wholly a whole number of 32
@@ -270,18 +294,19 @@ class Total_system : public Sub_system {
   // At the end of a stock file: an element with send ports that had no
   // block (total 270), status 1.
   void Refuse_missing_blocks(const char* path, FILE* fp, const Delivery& at);
-  // Opens a framework file to be written whole; one that cannot be created
-  // is reported at `failed`.
-  FILE* Open_framework_file(tz::FileReplacement& file, Total_point failed, const char* path);
-  // Closes a framework file written whole; a write that failed is reported
-  // at `failed`.
-  bool Close_framework_file(tz::FileReplacement& file, Total_point failed);
+
+  // The run's files: the checks between them and the terminal files.
+  friend class Run_files;
+  Run_files files;
 
   bool input_ended = false;
-  bool output_failed = false;            // the terminal-state or stock file, or a component's
   bool initial_work_failed = false;      // total 528 was reported
   bool initial_work_never_done = false;  // the run ended with 528 standing
+  bool nothing_computed = false;         // the run ended before any step
+  bool data_ran_out = false;             // the last segment ended in the data failure
+  bool ended_short = false;              // the run ended short of the time asked for it
   bool stop_announced = false;
+  std::vector<Time> start_times;  // Note_start_times
   // The framework files read: their paths (the stock file only when it was
   // there).
   std::string parameter_file, initial_state_file, stock_file;

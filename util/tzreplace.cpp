@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -42,31 +41,6 @@ void sync_folder(const std::string& target) {
 
 ReplacementBatch* g_batch = nullptr;  // the outermost batch alive
 
-// As many links as the system follows in one name.
-constexpr int kMostLinks = 40;
-
-// Where the symbolic link `name` leads, followed link after link, when the
-// file at the end does not exist yet: the name of the file to create there
-// (a link's relative text counts from the link's folder). Empty when the
-// links loop (errno ELOOP) or one cannot be read.
-std::string dangling_target(const std::string& name) {
-  std::string at = name;
-  for (int hops = 0; hops <= kMostLinks; ++hops) {
-    struct stat st;
-    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-    char text[PATH_MAX];
-    const ssize_t n = readlink(at.c_str(), text, sizeof text - 1);
-    if (n < 0) return std::string();
-    text[n] = '\0';
-    if (text[0] == '/' || at.find('/') == std::string::npos)
-      at = text;
-    else
-      at = at.substr(0, at.rfind('/') + 1) + text;
-  }
-  errno = ELOOP;
-  return std::string();
-}
-
 // The file a replacement of `name` writes (see ReplacedFile); empty, with
 // errno set, when the links of the name cannot be followed.
 std::string written_file(const std::string& name) {
@@ -78,7 +52,7 @@ std::string written_file(const std::string& name) {
     return target;
   }
   // A link to a file not made yet: the file is made where it points.
-  return dangling_target(name);
+  return LinkEnd(name);
 }
 
 }  // namespace
@@ -94,8 +68,16 @@ std::string ReplacedFile(const std::string& path) {
 }
 
 std::string FailureCause(int error, const std::string& folder) {
+  if (error == 0) return std::string();
   const std::string cause = std::strerror(error);
   return folder.empty() ? cause : "the folder " + folder + ": " + cause;
+}
+
+std::string OpenFailureCause(const std::string& path, int error) {
+  const std::string end = LinkEnd(path);
+  struct stat st;
+  if (end.empty() || stat(end.c_str(), &st) == 0) return FailureCause(error, "");
+  return FailureCause(error, SplitName(end).folder);
 }
 
 // ---- one file ----

@@ -103,8 +103,14 @@ std::string ReplacedFile(const std::string& path);
 std::string TempBeside(const std::string& target);
 
 // "<cause>" or "the folder <folder>: <cause>" for an error's number and the
-// folder where it lies (empty when not in a folder).
+// folder where it lies (empty when not in a folder); empty for the error 0
+// (none known).
 std::string FailureCause(int error, const std::string& folder);
+// The cause of a file at `path` that could not be opened for writing, by
+// the error's number: in the folder where the file would be made when it
+// does not exist yet (no such folder, no permission there), else the
+// file's own ("Is a directory", "Permission denied").
+std::string OpenFailureCause(const std::string& path, int error);
 
 class ReplacementBatch {
  public:

@@ -1,3 +1,4 @@
+# run 2ae1b60e3ac8be07 at 1800
 [Comment]
 These are discharge data at both ends of all edges.
 Each column in [Data] section is as follows:
@@ -13,3 +14,4 @@ Morvelan Initial State Format
 2 0.007647 0.017778
 3 0.000000 0.071526
 4 0.000000 0.089304
+# run 2ae1b60e3ac8be07 at 1800

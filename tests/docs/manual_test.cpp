@@ -743,6 +743,42 @@ TEST(ManualRestart, RestartsKeepTheirNames) {
   EXPECT_LT(std::fabs(fromStep.residual()), storage.back().second / 10);
 }
 
+// The mark of a run, as running.md shows it: the example's first run
+// marks its three terminal files alike; continued by restart.sh and
+// stopped between the renames of its terminal files (its new terminal
+// discharge file beside the first run's .tst and .tsd), the mix copied as
+// restart.sh copies it is refused with the report the manual quotes, and
+// nothing changes.
+TEST(ManualRestart, FilesOfDifferentRunsAreRefusedByTheirMarks) {
+  Folder d;
+  cli::prepare_basin(d, kExamples);
+  docs::CopyExamples(d, {"restart.sh"});
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), "1800\n600\nY\n").status, 0);
+  const std::string mark = d.read("tmorvelan2d.tsd").substr(0, d.read("tmorvelan2d.tsd").find('\n') + 1);
+  ExpectSays("docs/running.md", "    " + mark);
+  for (const char* f : {"tmorvelan2d.tst", "tmorvelan2d.tsd", "basin.ist.tst"}) {
+    const std::string text = d.read(f);
+    EXPECT_EQ(text.substr(text.size() - mark.size()), mark) << f;
+    EXPECT_NE(text.find(mark), text.size() - mark.size()) << f << ": the mark begins it too";
+  }
+  const std::string firstState = d.read("tmorvelan2d.tst"), firstStock = d.read("tmorvelan2d.tsd");
+  cli::check(docs::kShell, d, Case("restart.sh").args({"restart.sh"}).status(0));
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, d.path(), "1800\n600\nY\n").status, 0);
+  d.write("tmorvelan2d.tst", firstState);
+  d.write("tmorvelan2d.tsd", firstStock);
+  d.copy_in(d.file("basin.ist.tst"), "basin.ist");
+  d.copy_in(d.file("tmorvelan2d.tsd"), "tmorvelan2d.isd");
+  std::string ist = firstState;
+  ist.replace(ist.find("basin.ist.tst"), 13, "basin.ist");
+  d.write("tmorvelan2d.ist", ist);
+  const std::set<std::string> names = d.entries();
+  Result refused = cli::check(cli::tmorvelan2d, d, Case("the mix").input("1800\n600\nY\n").status(1));
+  const std::size_t at = refused.err.find("E : run_files.cpp : 60 : ");
+  ASSERT_NE(at, std::string::npos) << refused.err;
+  ExpectSays("docs/running.md", refused.err.substr(at, refused.err.find('\n', at) - at));
+  EXPECT_EQ(d.entries(), names);
+}
+
 // A stop by a signal is a point to continue from: at a prompt the program
 // ends as at the end of its input; while stepping it stops at the end of
 // the step in progress, its series and terminal files of the time reached,
@@ -753,14 +789,18 @@ TEST(ManualRestart, StopBySignalIsAPointToContinueFrom) {
   Folder p;
   cli::prepare_basin(p, kExamples);
   const std::string atPrompt = "# Error : Signal SIGINT at a prompt : the simulation ends here.\n";
+  const std::string nothing =
+      "# Error : No step was computed from current_time = 0 : the output files, tmorvelan2d.tst, tmorvelan2d.tsd "
+      "and the terminal files of the components are left as they were.\n";
   cli::check(cli::tmorvelan2d, p,
              Case("SIGINT at the first prompt")
                  .signal_at("time_step = ", SIGINT)
                  .status(128 + SIGINT)
-                 .err(cli::contains(atPrompt))
-                 .writes("tmorvelan2d.tst", cli::contains("\n# current_time = 0 \n"))
+                 .err(cli::ends_with(atPrompt + "\n" + nothing))
+                 .writes("tmorvelan2d.tst", cli::absent())
                  .writes("tmorvelan2d.out", cli::absent()));
   ExpectSays("docs/running.md", atPrompt);
+  ExpectSays("docs/running.md", nothing);
 
   // Rain (none) far beyond the storm, so that the run is still stepping
   // when the signal comes.

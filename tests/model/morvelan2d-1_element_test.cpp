@@ -1051,7 +1051,8 @@ TEST(Morvelan2dRun, TerminalFileThatCannotBeCreatedIsReported) {
   std::filesystem::create_directory(d.file("sub/ini.dat.tst"));  // a directory: cannot be a file
   cli::Result o = ftest::run(RunBasin, d.path(), "60\n60\nY\n");
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.err.find("E : morvelan2d-1.cpp : 1290 : Cannot open file 'sub/ini.dat.tst' (mode \"w\").\n"),
+  EXPECT_NE(o.err.find("E : morvelan2d-1.cpp : 1290 : Cannot open file 'sub/ini.dat.tst' (mode \"w\"): Is a "
+                       "directory.\n"),
             std::string::npos)
       << o.err;
 }
@@ -1062,10 +1063,11 @@ TEST(Morvelan2dRun, TerminalFileThatCannotBeCreatedIsReported) {
 TEST(Morvelan2dRun, TerminalFileThatCannotBeWrittenIsReportedAndCutBack) {
   qtest::Qavlensdir none(nullptr);
   const std::string loaded = "    Morvelan2d morvelan2d 0\n";
-  const std::string report =
-      "E : morvelan2d-1.cpp : 1295 : Cannot write file 'ini.dat.tst'.\n"
-      "    Morvelan2d morvelan2d 0\n";
   for (bool full : {true, false}) {
+    const std::string report = std::string("E : morvelan2d-1.cpp : 1295 : Cannot write file 'ini.dat.tst': ") +
+                               (full ? "No space left on device" : "File too large") +
+                               ".\n"
+                               "    Morvelan2d morvelan2d 0\n";
     cli::Folder d;
     WriteBasin(d);
     if (full) {

@@ -77,10 +77,10 @@ TEST_P(Numbers, AsTheRowSays) {
   cli::Case c(r.name);
   for (const auto& [name, text] : before) c.file(name, text);
   c.input(r.answers).status(r.status).err(cli::matches(Blanked(r.err)));
-  c.out(r.status == 0 ? cli::contains(r.out) : cli::Text(r.out));
+  c.out(r.status == 0 || r.status == 2 ? cli::contains(r.out) : cli::Text(r.out));
   cli::Folder d;
   cli::check(cli::tmorvelan2d, d, c);
-  if (r.status == 0) return;
+  if (r.status == 0 || r.status == 2) return;
   // Refused: every file of the folder as it was, and no other.
   std::set<std::string> names;
   for (const auto& [name, text] : before) {
@@ -199,8 +199,15 @@ INSTANTIATE_TEST_SUITE_P(ElementLine, Numbers, ::testing::Values(
     Line("cell_size_below_zero", "300 net.con par.dat 0 0 500 -1", 635, "the cell size in y '-1' is not above 0" + kCell),
     Line("cell_size_not_finite", "300 net.con par.dat 0 0 500 inf", 630, "the cell size in y 'inf' is not a finite number\n"),
     // The largest step is one: the run asks the rain of its end, which never comes.
-    NumberRow{"step_the_largest", {{"tmorvelan2d.pmt", Pmt("2147483647 net.con par.dat 0 0 500 500")}}, kRun, 0,
-              "# Quit? [Y / N] : ", kRunErr + "Cannot get data from radarRain_4.dat \n\n# Error : Now in catch block\n"}),
+    // The largest step is read; its first step finds no rain, and the run,
+    // having computed nothing, changes nothing.
+    NumberRow{"step_the_largest", {{"tmorvelan2d.pmt", Pmt("2147483647 net.con par.dat 0 0 500 500")}}, kRun, 1,
+              kArea + "\n# Key in time_step for 'total_system'.\n# current_time = 0 : time_step = # "
+              "Medium_term_target_time_increment = # Now : current_time = 0 : terminal_time = 600\n# Quit? [Y / N] : "
+              "\n# Simulation ended.\n",
+              kRunErr + "Cannot get data from radarRain_4.dat \n\n# Error : Now in catch block\n\n# Error : No step "
+              "was computed from current_time = 0 : the output files, tmorvelan2d.tst, tmorvelan2d.tsd and the "
+              "terminal files of the components are left as they were.\n"}),
     RowName);
 
 INSTANTIATE_TEST_SUITE_P(Network, Numbers, ::testing::Values(
@@ -388,8 +395,9 @@ INSTANTIATE_TEST_SUITE_P(Prompts, Numbers, ::testing::Values(
     NumberRow{"run_length_the_smallest", {}, "-2147483648\n" + std::string(kRun), 0,
               kArea + kAskStep + "# Invalid input : time_step <= 0\n" + kAskStep + kAskIncrement + "[morvelan2d 0] 300 : ", kRunErr},
     // The largest run length is one: the run goes as far as the rain.
-    NumberRow{"run_length_the_largest", {}, "2147483647\n600\nY\n", 0,
-              "# Now : current_time = 600 : terminal_time = 2147483647\n", kRunErr + "Cannot get data from radarRain_4.dat \n\n# Error : Now in catch block\n"}),
+    // The largest run length is read; the rain ends it short (status 2).
+    NumberRow{"run_length_the_largest", {}, "2147483647\n600\nY\n", 2,
+              "# Now : current_time = 600 : terminal_time = 2147483647\n", kRunErr + "Cannot get data from radarRain_4.dat \n\n# Error : Now in catch block\n\n# Error : The simulation ended at current_time = 600, short of 2147483647 : radarRain_4.dat has no data after 600.\n"}),
     RowName);
 // clang-format on
 

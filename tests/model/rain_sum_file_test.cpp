@@ -62,12 +62,12 @@ TEST(RainSumFile, AFullDiskIsReportedAndTheLinesKeptForTheNextWrite) {
   Steps(f, 60, 120);
   std::string err = stderr_of([&] { EXPECT_FALSE(f.Write()); });
   EXPECT_EQ(err,
-            "Cannot write /dev/full (the disk may be full, or the file too large): it keeps its lines up to "
+            "Cannot write /dev/full (No space left on device): it keeps its lines up to "
             "the last output; the lines since are written with the next output.\n");
   EXPECT_TRUE(f.Failed());
   err = stderr_of([&] { EXPECT_FALSE(f.Close()); });
   EXPECT_EQ(err,
-            "Cannot write /dev/full (the disk may be full, or the file too large): it keeps its lines up to "
+            "Cannot write /dev/full (No space left on device): it keeps its lines up to "
             "the last output; the lines since are lost.\n");
   // The lost lines are not tried again.
   EXPECT_EQ(stderr_of([&] { EXPECT_FALSE(f.Close()); }), "");
@@ -99,6 +99,7 @@ TEST(RainSumFile, FileIsCreatedByTheFirstWriteThatHasLinesOrCreates) {
   EXPECT_EQ(read_file(path), Expected(60, 120));
 }
 
+// The report names the cause, and the folder where it lies.
 TEST(RainSumFile, FileThatCannotBeCreatedKeepsNoLines) {
   cli::Folder d;
   const std::string path = d.file("no/all_rain.dat");
@@ -112,7 +113,8 @@ TEST(RainSumFile, FileThatCannotBeCreatedKeepsNoLines) {
     EXPECT_FALSE(f.Write());
     EXPECT_FALSE(f.Close());
   });
-  EXPECT_EQ(err, "Cannot create " + path + ": the basin rain of the steps is not written.\n");
+  EXPECT_EQ(err, "Cannot create " + path + " (the folder " + d.file("no") +
+                     ": No such file or directory): the basin rain of the steps is not written.\n");
   EXPECT_FALSE(ftest::exists(path));
 }
 
@@ -141,8 +143,7 @@ TEST(RainSumFile, AWriteCutByASizeLimitIsWrittenWholeLater) {
         ok = ok && f.Failed() && !f.Close();
         std::exit(ok ? 0 : 1);
       },
-      ::testing::ExitedWithCode(0),
-      "^Cannot write [^ ]*all_rain.dat \\(the disk may be full, or the file too large\\)");
+      ::testing::ExitedWithCode(0), "^Cannot write [^ ]*all_rain.dat \\(File too large\\)");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // row of the command-line harness.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +30,7 @@
 #include "program_basin.h"
 #include "qavlen/files_testing.h"
 #include "qavlen/qavlen_testing.h"
+#include "run_files.h"
 #include "tmorvelan2d.h"
 #include "tzsignal.h"
 
@@ -65,6 +68,36 @@ std::map<std::string, std::string> Contents(const Folder& d) {
   return m;
 }
 
+// A terminal file of a run split into the mark it carries ("" without one)
+// and its text without the mark's lines: what runs wrote before files were
+// marked. The mark stands on its first line (after the three comment lines
+// of a terminal state) and on its last; `sound` tells whether it does.
+struct Marked {
+  std::string mark;
+  std::string text;
+  bool sound = false;
+};
+Marked Unmark(const std::string& file) {
+  Marked m;
+  std::istringstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<std::size_t> at;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    Run_mark mark;
+    if (Run_mark::Read(lines[k], mark))
+      at.push_back(k);
+    else
+      m.text += lines[k] + "\n";
+  }
+  if (at.empty()) return m;
+  m.mark = lines[at[0]] + "\n";
+  const std::size_t first = file.rfind("# terminal state of ", 0) == 0 ? 3 : 0;
+  m.sound = at.size() == 2 && at[0] == first && at[1] + 1 == lines.size() && lines[at[1]] == lines[at[0]] &&
+            file.back() == '\n';
+  return m;
+}
+
 TEST(Tmorvelan2d, RunWritesItsSeriesTerminalFilesAndDialogue) {
   Folder d;
   Result o = Check(d, Basin(Rain({{0, 0}, {600, 12}, {1200, 6}}))
@@ -86,15 +119,25 @@ TEST(Tmorvelan2d, RunWritesItsSeriesTerminalFilesAndDialogue) {
                           .writes("all_rain.dat", "300 6\n600 12\n900 9\n1200 6\n")
                           .writes("tmorvelan2d.out", cli::contains("# tmorvelan2d.out \n"))
                           .writes("tmorvelan2d.stg", cli::contains("Send<double> spStorage 0"))
-                          .writes("tmorvelan2d.tst",
-                                  "# terminal state of vrb \n# current_time = 1200 \n# \n"
-                                  "VirtualRiverBasin vrb 0 \n1200\n{\nMorvelan2d morvelan2d 0\n1200 ini.dat.tst\n\n}\n")
-                          .writes("tmorvelan2d.tsd", cli::present())
-                          .writes("ini.dat.tst", cli::starts_with("[Comment]\nThese a")));
+                          .writes("tmorvelan2d.tsd", cli::starts_with("# run "))
+                          .writes("ini.dat.tst", cli::starts_with("# run ")));
   ASSERT_EQ(o.status, 0) << o.err;
   for (const char* f : {"tmorvelan2d.out", "tmorvelan2d.sat", "tmorvelan2d.stg"})
     EXPECT_EQ(TimesOf(d, f), (std::vector<long>{0, 300, 600, 900, 1200})) << f;
-  const std::string tst = d.read("ini.dat.tst");
+  // The three terminal files carry one mark, of the time reached, as their
+  // first and last lines; without it they are what they always were.
+  const Marked state = Unmark(d.read("tmorvelan2d.tst"));
+  EXPECT_TRUE(::testing::internal::RE::FullMatch(state.mark, "# run [0-9a-f]{16} at 1200\n")) << state.mark;
+  for (const char* f : {"tmorvelan2d.tst", "tmorvelan2d.tsd", "ini.dat.tst"}) {
+    EXPECT_TRUE(Unmark(d.read(f)).sound) << f;
+    EXPECT_EQ(Unmark(d.read(f)).mark, state.mark) << f;
+  }
+  EXPECT_EQ(state.text,
+            "# terminal state of vrb \n# current_time = 1200 \n# \n"
+            "VirtualRiverBasin vrb 0 \n1200\n{\nMorvelan2d morvelan2d 0\n1200 ini.dat.tst\n\n}\n");
+  const std::string stock = "# Send_port data of vrb \n# current_time = 1200 \n# \nVirtualRiverBasin vrb 0 (\n";
+  EXPECT_EQ(Unmark(d.read("tmorvelan2d.tsd")).text.substr(0, stock.size()), stock);
+  const std::string tst = Unmark(d.read("ini.dat.tst")).text;
   const std::string head =
       "[Comment]\nThese are discharge data at both ends of all edges.\n"
       "Each column in [Data] section is as follows:\n<edge number>\n"
@@ -230,7 +273,7 @@ TEST(Tmorvelan2d, MissingRainFileIsReportedAndTheRunWaitsForIt) {
 TEST(Tmorvelan2d, EndOfTheAnswersEndsWithStatus1AfterTheTerminalFiles) {
   Folder d;
   Check(d, Basin(Rain({{0, 6}, {600, 6}}))
-               .input("600\n")
+               .input("600\n600\n")
                .status(1)
                .err(cli::contains("# Error : End of the standard input"))
                .writes("tmorvelan2d.tst", cli::present())
@@ -860,23 +903,30 @@ TEST(Tmorvelan2dInputs, AByteOrderMarkAtTheStartOfAFile) {
     Check(d, Case(c).input("600\n600\nY\n").status(0).writes("tmorvelan2d.out", out));
   }
 
-  // The send-port stock file of a restart: its first header, marked before
-  // its comment, names no element of the run. The stock is refused, the
-  // mark named, before anything is written, with status 1.
+  // The send-port stock file of a restart, a byte-order mark before its
+  // first line (the mark of its run): that line is read as a header that
+  // names no element of the run. The stock is refused, the byte-order mark
+  // named, before anything is written, with status 1.
   Folder d;
   ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Basin(rain).input("300\n300\nY\n")).status, 0);
   d.copy_in(d.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
   d.write("tmorvelan2d.isd", bom + d.read("tmorvelan2d.tsd"));
   const std::map<std::string, std::string> before = Contents(d);
-  Check(d, Case("before the comment of the stock file")
+  // The mark's words stand where a header's are: its digest read as the
+  // header's number.
+  Check(d, Case("before the mark of the stock file")
                .input("300\n300\nY\n")
                .status(1)
                .out("\ttotal area: 40000(m2)\nTROUBLE: ")
-               .err(element + "E : sub.cpp : 244 : \n\tAsked > '" + bom + "#' : 'Send_port' : 0 :\n" + systemLine +
-                    "E : total.cpp : 258 : \nFile: tmorvelan2d.isd, line 1: the header '" + bom +
-                    "#' 'Send_port' 0 names no element of VirtualRiverBasin vrb 0: a byte-order mark stands before the "
-                    "file's first line (save the file without it).\n" +
-                    systemLine));
+               .err(cli::matches(
+                   ftest::escaped(element + "E : sub.cpp : 244 : \n\tAsked > '" + bom + "#' : 'run' : ") + "[-0-9]+" +
+                   ftest::escaped(" :\n" + systemLine +
+                                  "E : total.cpp : 258 : \nFile: tmorvelan2d.isd, line 1: the header '" + bom +
+                                  "#' 'run' ") +
+                   "[-0-9]+" +
+                   ftest::escaped(" names no element of VirtualRiverBasin vrb 0: a byte-order mark stands "
+                                  "before the file's first line (save the file without it).\n" +
+                                  systemLine))));
   EXPECT_EQ(Contents(d), before);
 }
 
@@ -987,9 +1037,11 @@ const std::string kWhy574 =
     "    The output file cannot be opened for appending. Nothing was written this\n"
     "    time; the port tries again at the next output and keeps its data. The run\n"
     "    ends with status 1.\n";
-const std::string kRainLost =
-    "Cannot write all_rain.dat (the disk may be full, or the file too large): it keeps its lines up to the "
-    "last output; the lines since ";
+// The report of all_rain.dat that could not be written for `cause`, up to
+// what becomes of its lines.
+std::string RainLost(const std::string& cause) {
+  return "Cannot write all_rain.dat (" + cause + "): it keeps its lines up to the last output; the lines since ";
+}
 
 const std::string kWhy386 =
     "    The terminal-state file cannot be created: check that its directory may\n"
@@ -1012,23 +1064,30 @@ TEST(Tmorvelan2dOutputs, OutputOnAFullDiskIsReportedAndTheOthersWritten) {
     std::string report;
     bool series = false;  // the port keeps its packs, and the stock holds them
   } cases[] = {
-      {"tmorvelan2d.tst", false, "E : total.cpp : 392 : Cannot write file 'tmorvelan2d.tst'.\n" + kWhy392 + kSystem},
+      {"tmorvelan2d.tst", false,
+       "E : total.cpp : 392 : Cannot write file 'tmorvelan2d.tst': No space left on device.\n" + kWhy392 + kSystem},
       {"tmorvelan2d.tst", true,
-       "E : total.cpp : 386 : Cannot open file 'tmorvelan2d.tst' (mode \"w\").\n" + kWhy386 + kSystem},
-      {"tmorvelan2d.tsd", false, "E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd'.\n" + kWhy408 + kSystem},
-      {"ini.dat.tst", false, "E : morvelan2d-1.cpp : 1295 : Cannot write file 'ini.dat.tst'.\n" + kWhy1295 + kElement},
+       "E : total.cpp : 386 : Cannot open file 'tmorvelan2d.tst' (mode \"w\"): Is a directory.\n" + kWhy386 + kSystem},
+      {"tmorvelan2d.tsd", false,
+       "E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd': No space left on device.\n" + kWhy408 + kSystem},
+      {"ini.dat.tst", false,
+       "E : morvelan2d-1.cpp : 1295 : Cannot write file 'ini.dat.tst': No space left on device.\n" + kWhy1295 +
+           kElement},
       {"ini.dat.tst", true,
-       "E : morvelan2d-1.cpp : 1290 : Cannot open file 'ini.dat.tst' (mode \"w\").\n"
+       "E : morvelan2d-1.cpp : 1290 : Cannot open file 'ini.dat.tst' (mode \"w\"): Is a directory.\n"
        "    The terminal discharge file cannot be created: check the permissions of\n"
        "    its directory. None of the terminal files was replaced: the earlier ones\n"
        "    are left as they were. The program ends with status 1.\n" +
            kElement},
-      {"all_rain.dat", false, kRainLost + "are written with the next output.\n" + kRainLost + "are lost.\n"},
-      {"all_rain.dat", true, "Cannot create all_rain.dat: the basin rain of the steps is not written.\n"},
+      {"all_rain.dat", false,
+       RainLost("No space left on device") + "are written with the next output.\n" +
+           RainLost("No space left on device") + "are lost.\n"},
+      {"all_rain.dat", true,
+       "Cannot create all_rain.dat (Is a directory): the basin rain of the steps is not written.\n"},
       {"tmorvelan2d.sat", true,
-       "E : output_f.cpp : 30 : Cannot open file 'tmorvelan2d.sat' (mode \"w\").\n" + kWhy30 +
+       "E : output_f.cpp : 30 : Cannot open file 'tmorvelan2d.sat' (mode \"w\"): Is a directory.\n" + kWhy30 +
            PortOf("tmorvelan2d.sat", "spSarea") +
-           "E : p_tmp.cpp : 574 : Cannot open file 'tmorvelan2d.sat' (mode \"a\").\n" + kWhy574 +
+           "E : p_tmp.cpp : 574 : Cannot open file 'tmorvelan2d.sat' (mode \"a\"): Is a directory.\n" + kWhy574 +
            PortOf("tmorvelan2d.sat", "spSarea"),
        true},
   };
@@ -1060,6 +1119,43 @@ TEST(Tmorvelan2dOutputs, OutputOnAFullDiskIsReportedAndTheOthersWritten) {
     Check(d, run);
   }
 }
+// An output whose link leads into a folder that does not exist: the report
+// names the file, the folder where the cause lies and the cause.
+TEST(Tmorvelan2dOutputs, OutputThatCannotBeMadeNamesTheFolderAndTheCause) {
+  qtest::Qavlensdir none(nullptr);
+  const std::string cause = "the folder gone: No such file or directory";
+  const struct {
+    const char* file;
+    std::string report;
+  } cases[] = {
+      {"tmorvelan2d.out", "E : output_f.cpp : 30 : Cannot open file 'tmorvelan2d.out' (mode \"w\"): " + cause + ".\n" +
+                              PortOf("tmorvelan2d.out", "sp") +
+                              "E : p_tmp.cpp : 574 : Cannot open file 'tmorvelan2d.out' (mode \"a\"): " + cause +
+                              ".\n" + PortOf("tmorvelan2d.out", "sp")},
+      {"all_rain.dat", "Cannot create all_rain.dat (" + cause + "): the basin rain of the steps is not written.\n"},
+      {"tmorvelan2d.tst",
+       "E : total.cpp : 386 : Cannot open file 'tmorvelan2d.tst' (mode \"w\"): " + cause + ".\n" + kSystem},
+      {"tmorvelan2d.tsd",
+       "E : total.cpp : 404 : Cannot open file 'tmorvelan2d.tsd' (mode \"w\"): " + cause + ".\n" + kSystem},
+      {"ini.dat.tst",
+       "E : morvelan2d-1.cpp : 1290 : Cannot open file 'ini.dat.tst' (mode \"w\"): " + cause + ".\n" + kElement},
+  };
+  const Shape shape;
+  for (const auto& c : cases) {
+    // The other terminal files are not written either; no temporary file
+    // is left.
+    std::set<std::string> names = FolderNames(shape);
+    for (const std::string& f : TerminalNames(shape))
+      if (IsTerminal(shape, c.file) && f != c.file) names.erase(f);
+    Folder d;
+    Check(d, Shaped(shape, c.file)
+                 .symlink(c.file, std::string("gone/") + c.file)
+                 .input("1200\n1200\nY\n")
+                 .status(1)
+                 .err(cli::contains(c.report))
+                 .leaves(names));
+  }
+}
 
 // An output that outgrows a file-size limit, with SIGXFSZ at its default
 // as a shell leaves it: the report names it, the exit status is 1, the
@@ -1072,9 +1168,9 @@ TEST(Tmorvelan2dOutputs, OutputOnAFullDiskIsReportedAndTheOthersWritten) {
 // files, outgrows the limit with them.
 TEST(Tmorvelan2dOutputs, OutputBeyondASizeLimitIsCutBackAndTheOthersWritten) {
   qtest::Qavlensdir none(nullptr);
-  const std::string tst = "E : total.cpp : 392 : Cannot write file 'tmorvelan2d.tst'.\n" + kSystem;
-  const std::string tsd = "E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd'.\n" + kSystem;
-  const std::string dis = "E : morvelan2d-1.cpp : 1295 : Cannot write file 'ini.dat.tst'.\n" + kElement;
+  const std::string tst = "E : total.cpp : 392 : Cannot write file 'tmorvelan2d.tst': File too large.\n" + kSystem;
+  const std::string tsd = "E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd': File too large.\n" + kSystem;
+  const std::string dis = "E : morvelan2d-1.cpp : 1295 : Cannot write file 'ini.dat.tst': File too large.\n" + kElement;
   struct Row {
     const char* name;
     Shape shape;
@@ -1138,10 +1234,10 @@ TEST(Tmorvelan2dOutputs, RainSumBeyondASizeLimitIsCutBackWithTheSeries) {
                  .file_size_limit(600)
                  .status(1)
                  .out(r.out)
-                 .err(cli::contains(kRainLost + "are written with the next output.\n"))
-                 .err(cli::contains(kRainLost + "are lost.\n"))
-                 .err(cli::contains("E : output_f.cpp : 90 : Cannot write file 'tmorvelan2d.out'.\n"))
-                 .err(cli::contains("E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd'.\n"))
+                 .err(cli::contains(RainLost("File too large") + "are written with the next output.\n"))
+                 .err(cli::contains(RainLost("File too large") + "are lost.\n"))
+                 .err(cli::contains("E : output_f.cpp : 90 : Cannot write file 'tmorvelan2d.out': File too large.\n"))
+                 .err(cli::contains("E : total.cpp : 408 : Cannot write file 'tmorvelan2d.tsd': File too large.\n"))
                  .writes("all_rain.dat", "")
                  .leaves(FolderNames(shape));
   for (const std::string& f : TerminalNames(shape)) run.file(f, Earlier(f)).writes(f, Earlier(f));
@@ -1182,11 +1278,12 @@ struct Ending {
   std::string tst, tsd, discharges;
 };
 
-Ending RunToTheEnd(const std::string& answers, int cells = 2) {
+Ending RunToTheEnd(const std::string& answers, int cells = 2, int slopes = 2) {
   Folder d;
   Shape shape;
   shape.cells = cells;
   shape.last = 3600;
+  shape.slopes = slopes;
   Result r = cli::run(cli::tmorvelan2d, d, Shaped(shape).input(answers));
   EXPECT_EQ(r.status, 0) << r.err;
   return {d.read("tmorvelan2d.tst"), d.read("tmorvelan2d.tsd"), d.read("ini.dat.tst")};
@@ -1245,6 +1342,224 @@ TEST(Tmorvelan2dStart, StockFileOfAnotherStartIsRefusedWithNoFileChanged) {
     Check(d, run.input("600\n600\nY\n").status(1).out(cli::lacks("time_step")).err(kLoaded + c.report));
     EXPECT_EQ(Contents(d), before) << c.name;
   }
+}
+
+// "run <digest> at <time>": the text of the mark a terminal file carries.
+std::string MarkOf(const std::string& file) {
+  const std::string line = Unmark(file).mark;
+  return line.size() > 3 ? line.substr(2, line.size() - 3) : std::string();
+}
+
+// Terminal files of different runs as the files to start from: a stop
+// between the renames of a run's terminal files (the newer terminal
+// discharge file beside the older terminal state and stock), another
+// basin's stock of the same grid and time (which the times and the grid
+// cannot tell), another basin's terminal state. Refused before anything is
+// written, naming each file and its mark; no file of the folder changes.
+TEST(Tmorvelan2dStart, FilesToStartFromOfDifferentRunsAreRefused) {
+  qtest::Qavlensdir none(nullptr);
+  const Ending at600 = RunToTheEnd("600\n600\nY\n");
+  const Ending at1200 = RunToTheEnd("1200\n1200\nY\n");
+  const Ending other = RunToTheEnd("1200\n1200\nY\n", 2, 3);
+  const struct {
+    const char* name;
+    const Ending& ist;
+    const Ending& isd;
+    const Ending& discharges;
+  } cases[] = {
+      {"a stop between the renames", at600, at600, at1200},
+      {"another basin's stock", at1200, other, at1200},
+      {"another basin's terminal state", other, at1200, at1200},
+  };
+  for (const auto& c : cases) {
+    Case run = Shaped(Shape{}, c.name)
+                   .file("tmorvelan2d.ist", c.ist.tst)
+                   .file("tmorvelan2d.isd", c.isd.tsd)
+                   .file("ini.dat.tst", c.discharges.discharges);
+    for (const char* f : {"tmorvelan2d.out", "all_rain.dat", "tmorvelan2d.tst", "tmorvelan2d.tsd"})
+      run.file(f, Earlier(f));
+    std::map<std::string, std::string> before;
+    run.setup([&](const Folder& f) { before = Contents(f); });
+    const std::string report =
+        "E : run_files.cpp : 60 : The initial-state file tmorvelan2d.ist (" + MarkOf(c.ist.tst) +
+        "), the send-port stock file tmorvelan2d.isd (" + MarkOf(c.isd.tsd) + ") and the initial discharge file " +
+        "ini.dat.tst (" + MarkOf(c.discharges.discharges) +
+        ") were not written by one run. Start from the three files one run wrote together (its terminal-state, "
+        "stock and terminal discharge files as the initial-state, stock and initial discharge files), or from "
+        "files without marks.\n";
+    Folder d;
+    Check(d, run.input("600\n600\nY\n")
+                 .status(1)
+                 .out(cli::lacks("time_step"))
+                 .err(cli::ends_with(kLoaded + report + kSystem)));
+    EXPECT_EQ(Contents(d), before) << c.name;
+  }
+  // The files one run wrote together start the next run.
+  Folder d;
+  Check(d, Shaped(Shape{}, "one run's files")
+               .file("tmorvelan2d.ist", at600.tst)
+               .file("tmorvelan2d.isd", at600.tsd)
+               .file("ini.dat.tst", at600.discharges)
+               .input("600\n600\nY\n")
+               .status(0)
+               .out(cli::contains("[morvelan2d 0] 1200 : ")));
+}
+
+// Two scenario folders whose initial-state files name one shared initial
+// discharge file write one terminal discharge file: the second run's
+// replaces the first's. The first folder's restart is refused: its terminal
+// state and stock are of its own run, the shared file of the other's (the
+// two differ in their rain only).
+TEST(Tmorvelan2dStart, ASharedTerminalDischargeFileOfTwoFoldersIsRefused) {
+  qtest::Qavlensdir none(nullptr);
+  Folder shared;
+  shared.write("initial.dis", kIni);
+  const std::string dis = shared.file("initial.dis");
+  Folder first, second;
+  for (Folder* f : {&first, &second}) {
+    Case run =
+        Shaped(Shape{}, "a scenario")
+            .file("tmorvelan2d.ist", "VirtualRiverBasin vrb 0\n0\n{\nMorvelan2d morvelan2d 0\n0 " + dis + "\n}\n")
+            .input("600\n600\nY\n");
+    if (f == &second) run.file("radarRain_4.dat", Rain({{0, 12}, {600, 12}, {1200, 12}}));
+    ASSERT_EQ(cli::run(cli::tmorvelan2d, *f, run).status, 0);
+  }
+  first.copy_in(first.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
+  first.copy_in(first.file("tmorvelan2d.tsd"), "tmorvelan2d.isd");
+  const std::string mine = MarkOf(first.read("tmorvelan2d.tst"));
+  const std::string theirs = MarkOf(cli::read_file(dis + ".tst"));
+  ASSERT_NE(mine, theirs);
+  Check(first, Case("the first folder's restart")
+                   .input("600\n600\nY\n")
+                   .status(1)
+                   .err(cli::contains("E : run_files.cpp : 60 : The initial-state file tmorvelan2d.ist (" + mine +
+                                      "), the send-port stock file tmorvelan2d.isd (" + mine +
+                                      ") and the initial discharge file " + dis + ".tst (" + theirs +
+                                      ") were not written by one run.")));
+}
+
+// A marked terminal state, stock or terminal discharge file cut anywhere
+// (in its first mark, after it, at a line in its middle, before its last
+// mark, in it, before the last line end) is refused before anything is
+// written, and no file of the folder changes. The marks refuse the cuts
+// that leave a file its reader takes (run_files 40); the others are
+// refused by the reader or by the check of the stock (total 380).
+TEST(Tmorvelan2dStart, MarkedFilesCutAnywhereAreRefused) {
+  qtest::Qavlensdir none(nullptr);
+  const Ending at600 = RunToTheEnd("600\n600\nY\n");
+  using Cut = std::size_t (*)(const std::string&);
+  const std::pair<const char*, Cut> cuts[] = {
+      {"in its first mark", [](const std::string& t) { return t.find("# run ") + 10; }},
+      {"after its first mark", [](const std::string& t) { return t.find('\n', t.find("# run ")) + 1; }},
+      {"at a line in its middle", [](const std::string& t) { return t.find('\n', t.size() / 2) + 1; }},
+      {"before its last mark", [](const std::string& t) { return t.rfind("# run "); }},
+      {"in its last mark", [](const std::string& t) { return t.rfind("# run ") + 20; }},
+      {"before its last line end", [](const std::string& t) { return t.size() - 1; }},
+  };
+  // What refuses each cut: the marks ("marks") or the report
+  // of another check. The files the readers take whole are refused by the
+  // marks.
+  const std::string stock = "E : total.cpp : 380 : The send-port stock tmorvelan2d.isd does not belong";
+  const std::string format = "E : morvelan2d-1.cpp : 878 : ";
+  // The stock is read whole before the marks are looked at: one cut within
+  // its first lines holds no block.
+  const std::string ended =
+      "E : total.cpp : 270 : \nFile: tmorvelan2d.isd, line 1: the file ends without the block of VirtualRiverBasin vrb "
+      "0.";
+  const struct {
+    const char* name;
+    const char* what;
+    std::string text;
+    std::string refused[6];
+  } files[] = {
+      {"tmorvelan2d.ist", "initial-state file", at600.tst, {stock, stock, stock, "marks", "marks", "marks"}},
+      {"tmorvelan2d.isd",
+       "send-port stock file",
+       at600.tsd,
+       {ended, ended, "E : total.cpp : 148 : ", "marks", "marks", "marks"}},
+      {"ini.dat.tst", "initial discharge file", at600.discharges, {format, format, format, "marks", "marks", "marks"}},
+  };
+  for (const auto& f : files)
+    for (const auto& cut : cuts) {
+      const std::string name = std::string(f.name) + " cut " + cut.first;
+      Case run = Shaped(Shape{}, name)
+                     .file("tmorvelan2d.ist", at600.tst)
+                     .file("tmorvelan2d.isd", at600.tsd)
+                     .file("ini.dat.tst", at600.discharges)
+                     .file(f.name, f.text.substr(0, cut.second(f.text)));
+      for (const char* o : {"tmorvelan2d.out", "all_rain.dat", "tmorvelan2d.tst", "tmorvelan2d.tsd"})
+        run.file(o, Earlier(o));
+      std::map<std::string, std::string> before;
+      run.setup([&](const Folder& d) { before = Contents(d); });
+      const std::string cut_mark = " begins with the mark of " + MarkOf(at600.tst) + " but does not end with it";
+      const std::string by_marks = "E : run_files.cpp : 40 : The " + std::string(f.what) + " " + f.name;
+      const std::string expected = f.refused[&cut - cuts];
+      run.err(cli::contains(expected == "marks" ? by_marks + cut_mark + ": the file is cut." : expected));
+      Folder d;
+      Check(d, run.input("600\n600\nY\n").status(1).out(cli::lacks("[morvelan2d 0]")));
+      EXPECT_EQ(Contents(d), before) << name;
+    }
+}
+
+// A marked file with marks elsewhere than at its start and end, or with
+// the marks of two runs, is no file one run wrote whole: refused.
+TEST(Tmorvelan2dStart, MarkedFilesOfPiecesAreRefused) {
+  qtest::Qavlensdir none(nullptr);
+  const Ending at600 = RunToTheEnd("600\n600\nY\n");
+  const Ending at1200 = RunToTheEnd("1200\n1200\nY\n");
+  const std::string mark = Unmark(at600.tsd).mark;
+  const std::string stock = Unmark(at600.tsd).text;
+  const std::size_t middle = stock.find('\n', stock.size() / 2) + 1;
+  const struct {
+    const char* name;
+    std::string isd;
+    std::string lines;  // the lines of the marks, as the report gives them
+  } cases[] = {
+      {"a mark in the middle", mark + stock.substr(0, middle) + mark + stock.substr(middle) + mark,
+       "line 1: " + MarkOf(at600.tsd) + "; line " +
+           std::to_string(std::count(stock.begin(), stock.begin() + middle, '\n') + 2) + ": " + MarkOf(at600.tsd) +
+           "; line " + std::to_string(std::count(stock.begin(), stock.end(), '\n') + 3) + ": " + MarkOf(at600.tsd)},
+      {"two runs' marks", mark + stock + Unmark(at1200.tsd).mark,
+       "line 1: " + MarkOf(at600.tsd) + "; line " + std::to_string(std::count(stock.begin(), stock.end(), '\n') + 2) +
+           ": " + MarkOf(at1200.tsd)},
+  };
+  for (const auto& c : cases) {
+    Case run = Shaped(Shape{}, c.name)
+                   .file("tmorvelan2d.ist", at600.tst)
+                   .file("tmorvelan2d.isd", c.isd)
+                   .file("ini.dat.tst", at600.discharges);
+    Folder d;
+    Check(d, run.input("600\n600\nY\n")
+                 .status(1)
+                 .err(cli::contains("E : run_files.cpp : 50 : The send-port stock file tmorvelan2d.isd holds marks "
+                                    "elsewhere than at its start and end, or of two runs (" +
+                                    c.lines + "): it is not a file one run wrote whole."))
+                 .writes("tmorvelan2d.tst", cli::absent()));
+  }
+}
+
+// The mark is of the run's inputs: two runs of one folder, or of two
+// folders with the same files, write the same bytes; a run under other
+// rain, or to another time, marks its files otherwise.
+TEST(Tmorvelan2dStart, TheMarkIsTheSameForTheSameInputs) {
+  const Shape shape;
+  Folder d, same, rain;
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Shaped(shape).input("1200\n600\nY\n")).status, 0);
+  const std::map<std::string, std::string> first = Contents(d);
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Case().input("1200\n600\nY\n")).status, 0);
+  EXPECT_EQ(Contents(d), first);
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, same, Shaped(shape).input("1200\n1200\nY\n")).status, 0);
+  EXPECT_EQ(Contents(same), first);
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, rain,
+                     Shaped(shape).file("radarRain_4.dat", Rain({{0, 6}, {600, 6}, {1200, 7}})).input("1200\n600\nY\n"))
+                .status,
+            0);
+  EXPECT_NE(MarkOf(rain.read("tmorvelan2d.tst")), MarkOf(first.at("tmorvelan2d.tst")));
+  EXPECT_EQ(Unmark(rain.read("tmorvelan2d.tst")).text, Unmark(first.at("tmorvelan2d.tst")).text);
+  // To another time: the same digest, the other time.
+  ASSERT_EQ(cli::run(cli::tmorvelan2d, same, Case().input("600\n600\nY\n")).status, 0);
+  const std::string mark = MarkOf(first.at("tmorvelan2d.tst"));
+  EXPECT_EQ(MarkOf(same.read("tmorvelan2d.tst")), mark.substr(0, mark.rfind(' ')) + " 600");
 }
 
 // A run whose initial work never succeeds (the rain file is missing) and
@@ -1323,21 +1638,87 @@ TEST(Tmorvelan2dStart, OutputThatIsAnInputIsRefusedNamingBoth) {
   }
 }
 
+// Two outputs of the run that would be one file (one name, another
+// spelling of it, links to one file, made yet or not) are refused before
+// anything is written, naming both; no file of the folder changes.
+TEST(Tmorvelan2dStart, OutputsThatAreOneFileAreRefusedNamingBoth) {
+  qtest::Qavlensdir none(nullptr);
+  const struct {
+    const char* name;
+    Shape shape;
+    std::function<void(const Folder&)> setup;
+    std::string message;
+  } cases[] = {
+      {"initial discharge file named as the terminal state", Shape{2, "tmorvelan2d"}, [](const Folder&) {},
+       "The terminal discharge file tmorvelan2d.tst is the terminal-state file tmorvelan2d.tst"},
+      {"another spelling of it", Shape{2, "./tmorvelan2d"}, [](const Folder&) {},
+       "The terminal discharge file ./tmorvelan2d.tst is the terminal-state file tmorvelan2d.tst"},
+      {"the terminal state linked to the stock", Shape{},
+       [](const Folder& f) { std::filesystem::create_symlink("tmorvelan2d.tsd", f.file("tmorvelan2d.tst")); },
+       "The send-port stock file tmorvelan2d.tsd is the terminal-state file tmorvelan2d.tst"},
+      {"a series hard-linked to another", Shape{},
+       [](const Folder& f) {
+         f.write("tmorvelan2d.out", Earlier("tmorvelan2d.out"));
+         std::filesystem::create_hard_link(f.file("tmorvelan2d.out"), f.file("tmorvelan2d.sat"));
+       },
+       "The output file tmorvelan2d.sat is the output file tmorvelan2d.out"},
+      {"two links to one file not made yet", Shape{},
+       [](const Folder& f) {
+         std::filesystem::create_directory(f.file("runs"));
+         std::filesystem::create_symlink("runs/rain", f.file("all_rain.dat"));
+         std::filesystem::create_symlink("runs/../runs/rain", f.file("tmorvelan2d.stg"));
+       },
+       "The rain-sum file all_rain.dat is the output file tmorvelan2d.stg"},
+  };
+  for (const auto& c : cases) {
+    Case run = Shaped(c.shape, c.name).setup(c.setup);
+    std::map<std::string, std::string> before;
+    run.setup([&](const Folder& f) { before = Contents(f); });
+    Folder d;
+    Check(d, run.input("600\n600\nY\n")
+                 .status(1)
+                 .out(cli::lacks("time_step"))
+                 .err(kLoaded + "E : run_files.cpp : 20 : " + c.message +
+                      ": the run would write both into one file.\n" + kSystem));
+    EXPECT_EQ(Contents(d), before) << c.name;
+  }
+}
+
+// An output that is a link to a file not made yet: the file is made where
+// the link points, as a sound run writes it, and the link stays.
+TEST(Tmorvelan2dStart, OutputThatIsALinkToAFileNotMadeYetIsWrittenWhereItPoints) {
+  const Shape shape;
+  Folder ref;
+  Result r = cli::run(cli::tmorvelan2d, ref, Shaped(shape).input("1200\n1200\nY\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& f : OutputNames(shape)) {
+    Folder d;
+    Check(d, Shaped(shape, f)
+                 .directory("runs")
+                 .symlink(f, "runs/" + f)
+                 .input("1200\n1200\nY\n")
+                 .status(0)
+                 .out(r.out)
+                 .err(r.err)
+                 .writes("runs/" + f, ref.read(f)));
+    EXPECT_TRUE(std::filesystem::is_symlink(d.file(f))) << f;
+    std::set<std::string> names = FolderNames(shape);
+    names.insert("runs");
+    EXPECT_EQ(d.entries(), names) << f;
+    std::set<std::string> made;
+    for (const auto& e : std::filesystem::directory_iterator(d.file("runs"))) made.insert(e.path().filename());
+    EXPECT_EQ(made, std::set<std::string>{f});
+  }
+}
+
 // ---- stops by signal ----
 
 const char* SigName(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP"; }
 
-// The names of the folder after a run that wrote its terminal files but
-// no series (it ended before a segment did).
-std::set<std::string> WithoutSeries(const Shape& s) {
-  std::set<std::string> names = FolderNames(s);
-  for (const char* f : {"tmorvelan2d.out", "tmorvelan2d.sat", "tmorvelan2d.stg", "all_rain.dat"}) names.erase(f);
-  return names;
-}
-
-// A signal at each prompt ends the run as the end of the answers does: the
-// series and terminal files of the time reached are written, a line names
-// the signal, and the status is 128 + the signal's number.
+// A signal at a prompt after steps were computed ends the run as the end of
+// the answers does: the series and terminal files of the time reached are
+// written, a line names the signal, and the status is 128 + the signal's
+// number. (Before any step: RunThatComputedNothingChangesNothing.)
 TEST(Tmorvelan2dSignals, SignalAtAPromptEndsTheRunWithItsFilesWritten) {
   const struct {
     const char* name;
@@ -1346,8 +1727,6 @@ TEST(Tmorvelan2dSignals, SignalAtAPromptEndsTheRunWithItsFilesWritten) {
     int sig;
     int time;  // the time reached
   } cases[] = {
-      {"run length", "", "# current_time = 0 : time_step = ", SIGINT, 0},
-      {"increment", "600\n", "# Medium_term_target_time_increment = ", SIGTERM, 0},
       {"quit", "600\n600\n", "# Quit? [Y / N] : ", SIGHUP, 600},
       {"run length after N", "600\n600\nN\n", "# current_time = 600 : time_step = ", SIGINT, 600},
   };
@@ -1363,10 +1742,8 @@ TEST(Tmorvelan2dSignals, SignalAtAPromptEndsTheRunWithItsFilesWritten) {
                             .writes("tmorvelan2d.tst", cli::contains("\n" + std::to_string(c.time) + " ini.dat.tst\n"))
                             .writes("tmorvelan2d.tsd", cli::present())
                             .writes("ini.dat.tst", cli::present())
-                            .leaves(c.time > 0 ? FolderNames(shape) : WithoutSeries(shape)));
-    if (c.time > 0) {
-      EXPECT_EQ(TimesOf(d, "tmorvelan2d.out").back(), c.time) << c.name;
-    }
+                            .leaves(FolderNames(shape)));
+    EXPECT_EQ(TimesOf(d, "tmorvelan2d.out").back(), c.time) << c.name;
   }
 }
 
@@ -1455,6 +1832,156 @@ TEST(Tmorvelan2dSignals, AConsolePipeClosedByItsReaderStopsTheRunAfterAStep) {
   ExpectStoppedAfterAStepAndARestartGoesOn(d, StopTime(o.err, SIGPIPE), "SIGPIPE");
 }
 
+// ---- runs that end early ----
+
+// A run that computed no step changes no output of an earlier run: it ends
+// at the first prompts (the end of the answers, a signal), after a signal
+// while the inputs are read (here while the rain comes through a pipe), or
+// without rain for its first step (the record cannot be used, or no record
+// at all). A line says so, after the line of what ended it, and the status
+// is 1 (128 + the signal).
+TEST(Tmorvelan2dEnd, RunThatComputedNothingChangesNothing) {
+  const std::string nothing =
+      "\n# Error : No step was computed from current_time = 0 : the output files, tmorvelan2d.tst, tmorvelan2d.tsd "
+      "and the terminal files of the components are left as they were.\n";
+  const std::string eof = "\n# Error : End of the standard input : the simulation ends here.\n";
+  auto at_prompt = [](int sig) {
+    return std::string("\n# Error : Signal ") + SigName(sig) + " at a prompt : the simulation ends here.\n";
+  };
+  const std::string rain = "0 2 2\n6 6\n6 6\n600 2 2\n6 6\n6 6\n";
+  // The rain file is a pipe: the run waits in its reading until the test
+  // has sent the signal and the records.
+  auto piped = std::make_shared<int>(-1);
+  auto make_pipe = [](const Folder& f) {
+    std::filesystem::remove(f.file("radarRain_4.dat"));
+    ASSERT_EQ(mkfifo(f.file("radarRain_4.dat").c_str(), 0644), 0);
+  };
+  // Opened once the run has opened it to read (a run that ended before
+  // fails the case instead of holding the test).
+  auto open_pipe = [piped](const Folder& f) {
+    for (int tries = 0; *piped < 0 && tries < 12000; ++tries) {
+      *piped = open(f.file("radarRain_4.dat").c_str(), O_WRONLY | O_NONBLOCK);
+      if (*piped < 0) usleep(10000);
+    }
+    ASSERT_GE(*piped, 0) << "the run never read the rain";
+  };
+  auto fill_pipe = [piped, rain](const Folder&) {
+    if (*piped < 0) return;
+    ASSERT_EQ(write(*piped, rain.data(), rain.size()), static_cast<ssize_t>(rain.size()));
+    close(*piped);
+  };
+  const struct {
+    const char* name;
+    std::string rain;
+    std::string answers;
+    std::vector<cli::Step> steps;
+    int status;
+    std::string end;  // the error stream's last lines
+  } cases[] = {
+      {"end of the answers at the run length", rain, "", {}, 1, eof + nothing},
+      {"end of the answers at the increment", rain, "600\n", {}, 1, eof + nothing},
+      {"SIGINT at the run length",
+       rain,
+       "",
+       {{"time_step = ", nullptr, "", SIGINT}},
+       128 + SIGINT,
+       at_prompt(SIGINT) + nothing},
+      {"SIGTERM at the increment",
+       rain,
+       "600\n",
+       {{"increment = ", nullptr, "", SIGTERM}},
+       128 + SIGTERM,
+       at_prompt(SIGTERM) + nothing},
+      {"SIGINT while the inputs are read",
+       "",
+       "",
+       {{"", open_pipe, "", SIGINT}, {"", fill_pipe, ""}},
+       128 + SIGINT,
+       "\n# Error : Signal SIGINT while the input files were read : the simulation ends here.\n" + nothing},
+      {"the record of the first step cannot be used",
+       "0 2 2\n6 6\n6 6\n600 2 2\n6 inf\n6 6\n",
+       "600\n600\nY\n",
+       {},
+       1,
+       nothing},
+      {"no record for the first step", "0 2 2\n6 6\n6 6\n", "600\n600\nY\n", {}, 1, nothing},
+  };
+  for (const auto& c : cases) {
+    Case run = Shaped(Shape{}, c.name).file("radarRain_4.dat", c.rain).input(c.answers).status(c.status);
+    for (const std::string& f : OutputNames(Shape{})) run.file(f, Earlier(f));
+    std::map<std::string, std::string> before;
+    run.setup([&](const Folder& f) { before = Contents(f); });
+    // The pipe in place of the rain file, once the contents are taken: only
+    // the run reads it.
+    const bool pipe = c.rain.empty();
+    if (pipe) run.setup(make_pipe);
+    for (const cli::Step& s : c.steps) {
+      if (s.signal != 0 && s.act)
+        run.step(s.prompt, s.act).signal_at("", s.signal);
+      else if (s.signal != 0)
+        run.signal_at(s.prompt, s.signal);
+      else
+        run.step(s.prompt, s.act, s.answer);
+    }
+    Folder d;
+    Check(d, run.err(cli::ends_with(c.end)));
+    if (pipe) std::filesystem::remove(d.file("radarRain_4.dat"));
+    std::map<std::string, std::string> after = Contents(d);
+    if (pipe) after["radarRain_4.dat"] = before["radarRain_4.dat"];
+    EXPECT_EQ(after, before) << c.name;
+  }
+}
+
+// A run that ends (Y, the end of the answers) short of the time asked for
+// it because the rain file could not give a record writes what it computed
+// as before, says how far it came, how far it was to go and why, and ends
+// with status 2 (1 at the end of the answers). Once N and more rain bring
+// it to its time, it ends with 0.
+TEST(Tmorvelan2dEnd, RunEndedShortOfItsTimeSaysWhyWithStatus2) {
+  const std::string rain600 = "0 2 2\n6 6\n6 6\n600 2 2\n6 6\n6 6\n";
+  const struct {
+    const char* name;
+    std::string rain;
+    std::string answers;
+    int status;
+    std::string line;
+  } cases[] = {
+      {"no record after 600", rain600, "1200\n1200\nY\n", 2,
+       "current_time = 600, short of 1200 : radarRain_4.dat has no data after 600."},
+      {"the record of 1200 cannot be used", rain600 + "1200 2 2\n6 6\n6 nan\n", "1800\n600\nY\n", 2,
+       "current_time = 600, short of 1800 : radarRain_4.dat, record of time 1200, line 9: 'nan' is not a finite "
+       "number."},
+      {"the end of the answers", rain600, "1200\n1200\n", 1,
+       "current_time = 600, short of 1200 : radarRain_4.dat has no data after 600."},
+      {"a second segment short", rain600, "300\n300\nN\n600\n300\nY\n", 2,
+       "current_time = 600, short of 900 : radarRain_4.dat has no data after 600."},
+  };
+  Folder ref;
+  ASSERT_EQ(
+      cli::run(cli::tmorvelan2d, ref, Shaped(Shape{}).file("radarRain_4.dat", rain600).input("600\n600\nY\n")).status,
+      0);
+  for (const auto& c : cases) {
+    Folder d;
+    Case run = Shaped(Shape{}, c.name)
+                   .file("radarRain_4.dat", c.rain)
+                   .input(c.answers)
+                   .status(c.status)
+                   .err(cli::contains("Cannot get data from radarRain_4.dat \n"))
+                   .err(cli::ends_with("\n# Error : The simulation ended at " + c.line + "\n"));
+    for (const std::string& f : OutputNames(Shape{})) run.writes(f, ref.read(f));
+    Check(d, run);
+  }
+  // An output that could not be written ranks above the short run: 1.
+  Folder full;
+  Check(full, Shaped(Shape{}, "all_rain.dat on a full disk")
+                  .file("radarRain_4.dat", rain600)
+                  .symlink("all_rain.dat", "/dev/full")
+                  .input("1200\n1200\nY\n")
+                  .status(1)
+                  .err(cli::contains("\n# Error : The simulation ended at current_time = 600, short of 1200 : "
+                                     "radarRain_4.dat has no data after 600.\n")));
+}
+
 // An initial-state file whose basin starts before its element (a restart
 // with a hand-edited system line) would never compute a step: it is refused
 // before anything is written.
@@ -1528,7 +2055,8 @@ std::string RainText(const std::string& time, const std::string& nx, const std::
 // library reads wholly as a decimal number, an integer within 32 bits, a
 // real finite; a rain value is not negative. A stock that cannot be read
 // whole is refused before anything is written (status 1); a rain record
-// that cannot be used ends the run where the records before it reach.
+// that cannot be used ends the run where the records before it reach, short
+// of the time asked (status 2).
 struct NumberItem {
   const char* file;   // "tmorvelan2d.isd" or "radarRain_4.dat"
   const char* place;  // the number replaced: see StockItems and RainText
@@ -1621,24 +2149,24 @@ INSTANTIATE_TEST_SUITE_P(
         NumberItem{kRain, "value", "5.", 0, ""},
         NumberItem{kRain, "value", "+5", 0, ""},
         NumberItem{kRain, "value", "0", 0, ""},
-        NumberItem{kRain, "value", "40,5", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '40,5' is not a number."},
-        NumberItem{kRain, "value", "1e", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '1e' is not a number."},
-        NumberItem{kRain, "value", "0x10", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '0x10' is not a number."},
-        NumberItem{kRain, "value", "5m", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '5m' is not a number."},
-        NumberItem{kRain, "value", "-0.5", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-0.5' is negative: rain cannot be below 0 (replace the no-data values)."},
-        NumberItem{kRain, "value", "-9999", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-9999' is negative: rain cannot be below 0 (replace the no-data values)."},
-        NumberItem{kRain, "value", "-1e308", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-1e308' is negative: rain cannot be below 0 (replace the no-data values)."},
-        NumberItem{kRain, "value", "inf", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: 'inf' is not a finite number."},
-        NumberItem{kRain, "value", "nan", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: 'nan' is not a finite number."},
+        NumberItem{kRain, "value", "40,5", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '40,5' is not a number."},
+        NumberItem{kRain, "value", "1e", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '1e' is not a number."},
+        NumberItem{kRain, "value", "0x10", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '0x10' is not a number."},
+        NumberItem{kRain, "value", "5m", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '5m' is not a number."},
+        NumberItem{kRain, "value", "-0.5", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-0.5' is negative: rain cannot be below 0 (replace the no-data values)."},
+        NumberItem{kRain, "value", "-9999", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-9999' is negative: rain cannot be below 0 (replace the no-data values)."},
+        NumberItem{kRain, "value", "-1e308", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-1e308' is negative: rain cannot be below 0 (replace the no-data values)."},
+        NumberItem{kRain, "value", "inf", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: 'inf' is not a finite number."},
+        NumberItem{kRain, "value", "nan", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: 'nan' is not a finite number."},
         NumberItem{kRain, "time", "2147483647", 0, ""},
         NumberItem{kRain, "time", "+1200", 0, ""},
-        NumberItem{kRain, "time", "1e5", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '1e5' is not a whole number."},
-        NumberItem{kRain, "time", "1200.", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '1200.' is not a whole number."},
-        NumberItem{kRain, "time", "12m", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '12m' is not a whole number."},
-        NumberItem{kRain, "time", "2147483648", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header number 2147483648 lies outside -2147483648 .. 2147483647."},
-        NumberItem{kRain, "nx", "-2147483648", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 8: the grid size must be above 0."},
-        NumberItem{kRain, "nx", "-2147483649", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header number -2147483649 lies outside -2147483648 .. 2147483647."},
-        NumberItem{kRain, "nx", "0x2", 0, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '0x2' is not a whole number."}),
+        NumberItem{kRain, "time", "1e5", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '1e5' is not a whole number."},
+        NumberItem{kRain, "time", "1200.", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '1200.' is not a whole number."},
+        NumberItem{kRain, "time", "12m", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '12m' is not a whole number."},
+        NumberItem{kRain, "time", "2147483648", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header number 2147483648 lies outside -2147483648 .. 2147483647."},
+        NumberItem{kRain, "nx", "-2147483648", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 8: the grid size must be above 0."},
+        NumberItem{kRain, "nx", "-2147483649", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header number -2147483649 lies outside -2147483648 .. 2147483647."},
+        NumberItem{kRain, "nx", "0x2", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '0x2' is not a whole number."}),
     [](const auto& info) {
       std::string name = std::string(info.param.file == kIsd ? "stock_" : "rain_") + info.param.place + "_";
       for (const char* p = info.param.item; *p; ++p)

@@ -408,3 +408,50 @@ TYPED_TEST(InputFileTypes, TypeNameAndOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The digest of what a port read: every pack it made from its file while
+// it read it, so that ports that read the same values (however the lines
+// are written) give one digest and another value gives another. Packs
+// restored from a stock file are not fed, nor anything before the digest
+// was given.
+TEST(InputFile, WhatIsReadIsFedToTheDigestOfTheReads) {
+  cli::Folder dir;
+  auto digest_of = [&](const std::string& text, bool restored) {
+    const std::string path = dir.file("in.dat");
+    write_file(path, text);
+    set_mtime(path, 3000);
+    Port_on<double> p(path);
+    tz::Digest d;
+    p.in.Digest_reads(&d);
+    if (restored) {
+      char items[] = "5\0001.5\0";
+      char* cursor = items;
+      p.in.Send_by_string(cursor);
+    }
+    p.read();
+    return d.Value();
+  };
+  const std::uint64_t read = digest_of("10 2.5\n20 3.5\n", false);
+  EXPECT_EQ(digest_of("# the same values\n10 2.50\n\t20  3.5\n", false), read);
+  EXPECT_EQ(digest_of("10 2.5\n20 3.5\n", true), read);
+  EXPECT_NE(digest_of("10 2.5\n20 3.6\n", false), read);
+  EXPECT_NE(digest_of("10 2.5\n21 3.5\n", false), read);
+  EXPECT_NE(digest_of("10 2.5\n", false), read);
+  EXPECT_NE(read, tz::Digest().Value());
+}
+
+// A grid's packs feed its size and its values.
+TEST(InputFile, AGridIsFedWithItsSizeAndValues) {
+  auto digest_of = [](unsigned rows, unsigned cols, double v) {
+    tz::Digest d;
+    Digest_value(d, TzMatrix<double>(rows, cols, v));
+    return d.Value();
+  };
+  EXPECT_EQ(digest_of(2, 3, 1.5), digest_of(2, 3, 1.5));
+  EXPECT_NE(digest_of(2, 3, 1.5), digest_of(3, 2, 1.5));
+  EXPECT_NE(digest_of(2, 3, 1.5), digest_of(2, 3, 2.5));
+}
+
+}  // namespace

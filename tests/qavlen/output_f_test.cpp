@@ -131,9 +131,11 @@ TEST(OutputFile, CommentsOfThePortAndOfTheSender) {
   EXPECT_EQ(read_file(path), header_of(path, "# discharge at the outlet [m3/s]\n# from the basin\n") + "5 1.5\n");
 }
 
+// The reports name the cause, here in the folder where the file would be.
 TEST(OutputFile, FilesThatCannotBeOpenedAreReportedAndTriedAgain) {
   cli::Folder dir;
   std::string path = dir.file("no/such/dir/q.out");
+  const std::string cause = ": the folder " + dir.file("no/such/dir") + ": No such file or directory.\n";
   Qavlensdir none(nullptr);
   Wired<double> w(path);
   w.send(5, 1.5);
@@ -141,8 +143,8 @@ TEST(OutputFile, FilesThatCannotBeOpenedAreReportedAndTriedAgain) {
   std::string desc = "    Input_file : O_file<double> " + path +
                      " \n      output < Send<double> sp 0 \n      output <     owner > Element el 3\n"
                      "      output <     owner >> Total_system sys 0\n";
-  EXPECT_EQ(err, "E : output_f.cpp : 30 : Cannot open file '" + path + "' (mode \"w\").\n" + desc +
-                     "E : p_tmp.cpp : 574 : Cannot open file '" + path + "' (mode \"a\").\n" + desc);
+  EXPECT_EQ(err, "E : output_f.cpp : 30 : Cannot open file '" + path + "' (mode \"w\")" + cause + desc +
+                     "E : p_tmp.cpp : 574 : Cannot open file '" + path + "' (mode \"a\")" + cause + desc);
   EXPECT_EQ(w.out.Last_data_time(), LONG_MIN32);
   EXPECT_EQ(w.sp.Number_of_data_packs(), 1);  // nothing released
   EXPECT_TRUE(w.out.Output_failed());         // the run ends with status 1
@@ -160,7 +162,7 @@ TEST(OutputFile, WritesThatFailAreReportedAndNothingCountsAsWritten) {
   std::string desc = "    Input_file : O_file<double> " + path +
                      " \n      output < Send<double> sp 0 \n      output <     owner > Element el 3\n"
                      "      output <     owner >> Total_system sys 0\n";
-  std::string report = "E : output_f.cpp : 90 : Cannot write file '" + path + "'.\n" + desc;
+  std::string report = "E : output_f.cpp : 90 : Cannot write file '" + path + "': No space left on device.\n" + desc;
   EXPECT_EQ(err, report + report);  // the header, then the lines
   EXPECT_EQ(w.out.Last_data_time(), LONG_MIN32);
   EXPECT_EQ(w.sp.Number_of_data_packs(), 2);  // nothing released
@@ -201,7 +203,8 @@ TEST(OutputFile, AFailedAppendIsCutBackAndWrittenWholeLater) {
         ok = ok && read_file(path) == expected && w.out.Last_data_time() == 60000 && w.out.Output_failed();
         std::exit(ok ? 0 : 1);
       },
-      ::testing::ExitedWithCode(0), "^E : output_f.cpp : 90 : Cannot write file '[^']*q.out'.\n    Input_file : ");
+      ::testing::ExitedWithCode(0),
+      "^E : output_f.cpp : 90 : Cannot write file '[^']*q.out': File too large.\n    Input_file : ");
 }
 
 TEST(OutputFile, InitAndPrinting) {
@@ -347,15 +350,16 @@ TEST(OutputFile, StringOutputPathReportsItsOwnAppendFailure) {
   sp.Set_data_pack_array();
   std::string desc = "    Input_file : Output_file<double> " + path +
                      " \n      output < Send<double> sp 0 \n      output <     owner > Element el 3\n";
-  std::string append = "E : output_f.cpp : 81 : Cannot open file '" + path + "' (mode \"a\").\n" + desc;
+  const std::string cause = ": the folder " + dir.file("no/such/dir") + ": No such file or directory.\n";
+  std::string append = "E : output_f.cpp : 81 : Cannot open file '" + path + "' (mode \"a\")" + cause + desc;
   EXPECT_EQ(stderr_of([&] { out.Output_data(); }),
-            "E : output_f.cpp : 30 : Cannot open file '" + path + "' (mode \"w\").\n" + desc + append);
+            "E : output_f.cpp : 30 : Cannot open file '" + path + "' (mode \"w\")" + cause + desc + append);
   EXPECT_EQ(out.Last_data_time(), LONG_MIN32);
   EXPECT_EQ(sp.Number_of_data_packs(), 1);
   EXPECT_TRUE(out.Output_failed());
   // Nothing counts as written: the next output tries the header again.
   EXPECT_EQ(stderr_of([&] { out.Output_data(); }),
-            "E : output_f.cpp : 30 : Cannot open file '" + path + "' (mode \"w\").\n" + desc + append);
+            "E : output_f.cpp : 30 : Cannot open file '" + path + "' (mode \"w\")" + cause + desc + append);
 }
 
 }  // namespace

@@ -987,12 +987,13 @@ TEST(TotalSystemFiles, TerminalStateFileThatCannotBeCreated) {
   int r = 1;
   std::string err = qtest::stderr_of([&] { r = b.Write_terminal_state(dir.file("no/dir/t.tst").c_str()); });
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(err, "E : total.cpp : 386 : Cannot open file '" + dir.file("no/dir/t.tst") +
-                     "' (mode \"w\").\n    Total_system sys 0\n");
+  const std::string cause = ": the folder " + dir.file("no/dir") + ": No such file or directory.\n";
+  EXPECT_EQ(err, "E : total.cpp : 386 : Cannot open file '" + dir.file("no/dir/t.tst") + "' (mode \"w\")" + cause +
+                     "    Total_system sys 0\n");
   err = qtest::stderr_of([&] { r = b.Write_send_port_stock(dir.file("no/dir/t.tsd").c_str()); });
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(err, "E : total.cpp : 404 : Cannot open file '" + dir.file("no/dir/t.tsd") +
-                     "' (mode \"w\").\n    Total_system sys 0\n");
+  EXPECT_EQ(err, "E : total.cpp : 404 : Cannot open file '" + dir.file("no/dir/t.tsd") + "' (mode \"w\")" + cause +
+                     "    Total_system sys 0\n");
 }
 
 // A doubler that reads its own start time from its initial-state line, as
@@ -1042,9 +1043,11 @@ class Filer : public Doubler {
   int Save_terminal_state(FILE* f) override {
     Doubler::Save_terminal_state(f);
     write_file("own.dat", "written\n");
+    if (!folder_made.empty()) std::filesystem::create_directory(folder_made);
     return fail ? 0 : 1;
   }
   bool fail = false;
+  std::string folder_made;  // a folder it makes meanwhile
 };
 
 using Filer_basin = Basin_with<Filer>;
@@ -1065,21 +1068,30 @@ TEST(TotalSystemFiles, OutputsThatCannotBeWrittenGiveExitStatus1) {
       {"all written", [](Filer_basin& b) { return b.Write_terminal_state("t.tst") + b.Write_send_port_stock("t.tsd"); },
        2, 0, ""},
       {"terminal state on a full disk", [](Filer_basin& b) { return b.Write_terminal_state("/dev/full"); }, 0, 1,
-       "E : total.cpp : 392 : Cannot write file '/dev/full'.\n" + sys},
+       "E : total.cpp : 392 : Cannot write file '/dev/full': No space left on device.\n" + sys},
       {"stock on a full disk", [](Filer_basin& b) { return b.Write_send_port_stock("/dev/full"); }, 0, 1,
-       "E : total.cpp : 408 : Cannot write file '/dev/full'.\n" + sys},
+       "E : total.cpp : 408 : Cannot write file '/dev/full': No space left on device.\n" + sys},
       {"stock not created", [](Filer_basin& b) { return b.Write_send_port_stock("no/t.tsd"); }, 0, 1,
-       "E : total.cpp : 404 : Cannot open file 'no/t.tsd' (mode \"w\").\n" + sys},
+       "E : total.cpp : 404 : Cannot open file 'no/t.tsd' (mode \"w\"): the folder no: No such file or directory.\n" +
+           sys},
       // The component's own file is still written when the terminal-state
       // file cannot be created.
       {"terminal state not created", [](Filer_basin& b) { return b.Write_terminal_state("no/t.tst"); }, 0, 1,
-       "E : total.cpp : 386 : Cannot open file 'no/t.tst' (mode \"w\").\n" + sys},
+       "E : total.cpp : 386 : Cannot open file 'no/t.tst' (mode \"w\"): the folder no: No such file or directory.\n" +
+           sys},
       {"component's file",
        [](Filer_basin& b) {
          b.element.fail = true;
          return b.Write_terminal_state("t.tst");
        },
        0, 1, ""},
+      // The name of the terminal state became a folder before the rename.
+      {"terminal state's name a folder now",
+       [](Filer_basin& b) {
+         b.element.folder_made = "t.tst";
+         return b.Write_terminal_state("t.tst");
+       },
+       0, 1, "E : total.cpp : 420 : Cannot put the new 't.tst' in place: Is a directory.\n" + sys},
   };
   for (const Case& c : cases) {
     cli::Folder dir;
@@ -1135,11 +1147,13 @@ TEST(TotalSystemWork, OutputFileThatCannotBeWrittenGivesExitStatus1) {
     const std::string desc =
         "    Input_file : O_file<double> out.dat \n      output < Send<double> sp 0 \n"
         "      output <     owner > Doubler doubler 0\n      output <     owner >> Total_system sys 0\n";
-    EXPECT_EQ(o.err, "File: in.dat  newest data time : 200\n" +
-                         (full ? "E : output_f.cpp : 90 : Cannot write file 'out.dat'.\n" + desc +
-                                     "E : output_f.cpp : 90 : Cannot write file 'out.dat'.\n" + desc
-                               : "E : output_f.cpp : 30 : Cannot open file 'out.dat' (mode \"w\").\n" + desc +
-                                     "E : p_tmp.cpp : 574 : Cannot open file 'out.dat' (mode \"a\").\n" + desc))
+    EXPECT_EQ(
+        o.err,
+        "File: in.dat  newest data time : 200\n" +
+            (full ? "E : output_f.cpp : 90 : Cannot write file 'out.dat': No space left on device.\n" + desc +
+                        "E : output_f.cpp : 90 : Cannot write file 'out.dat': No space left on device.\n" + desc
+                  : "E : output_f.cpp : 30 : Cannot open file 'out.dat' (mode \"w\"): Is a directory.\n" + desc +
+                        "E : p_tmp.cpp : 574 : Cannot open file 'out.dat' (mode \"a\"): Is a directory.\n" + desc))
         << full;
     EXPECT_EQ(
         read_file(dir.file("t.tst")),
@@ -1175,7 +1189,7 @@ TEST(TotalSystemFiles, FilesCutByASizeLimitAreTakenBackWhole) {
         std::exit(ok && b.Exit_status() == 1 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0),
-      "^E : total.cpp : 408 : Cannot write file '[^']*t.tsd'.\n    Total_system sys 0\n$");
+      "^E : total.cpp : 408 : Cannot write file '[^']*t.tsd': File too large.\n    Total_system sys 0\n$");
 }
 
 // A send port that holds empty texts: the stock file written with them is

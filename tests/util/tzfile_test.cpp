@@ -35,4 +35,39 @@ TEST(SameFile, ANameAnotherSpellingOrALinkOfOneFile) {
   for (const auto& c : cases) EXPECT_EQ(tz::SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
 }
 
+// Names that would write one file: one existing file (as SameFile), or one
+// not made yet that both lead to, through other spellings and links.
+TEST(SameFileWritten, NamesAndLinksThatLeadToOneFileNotMadeYet) {
+  cli::Folder folder;
+  cli::In_folder in(folder.path());
+  std::ofstream("x") << "x";
+  fs::create_directory("sub");
+  fs::create_hard_link("x", "hard");
+  fs::create_symlink("new", "to-new");
+  fs::create_symlink("sub/new", "to-sub-new");
+  fs::create_symlink("../new", "sub/up-new");
+  fs::create_symlink("sub/up-new", "chain");
+  fs::create_symlink("loop-b", "loop-a");
+  fs::create_symlink("loop-a", "loop-b");
+  const struct {
+    const char *a, *b;
+    bool same;
+  } cases[] = {
+      {"x", "hard", true},           {"new", "./new", true},
+      {"new", "sub/../new", true},   {"new", "to-new", true},
+      {"to-new", "chain", true},     {"sub/new", "to-sub-new", true},
+      {"no/new", "no/new", true},    {"new", "other", false},
+      {"new", "sub/new", false},     {"to-new", "to-sub-new", false},
+      {"no/new", "no/other", false}, {"loop-a", "loop-b", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tz::SameFileWritten(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(tz::SameFileWritten(c.b, c.a), c.same) << c.b << " " << c.a;
+  }
+  EXPECT_FALSE(fs::exists("new"));  // nothing is made
+  EXPECT_EQ(tz::LinkEnd("chain"), "sub/../new");
+  EXPECT_EQ(tz::LinkEnd("x"), "x");
+  EXPECT_EQ(tz::LinkEnd("loop-a"), "");
+}
+
 }  // namespace

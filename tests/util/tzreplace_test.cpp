@@ -152,6 +152,21 @@ TEST(FileReplacement, AFailureKeepsItsCauseAndTheFolderWhereItLies) {
 
   EXPECT_EQ(tz::FailureCause(ENOSPC, ""), "No space left on device");
   EXPECT_EQ(tz::FailureCause(EACCES, "/data/run"), "the folder /data/run: Permission denied");
+  EXPECT_EQ(tz::FailureCause(0, "/data/run"), "");  // no error known
+
+  // A file opened for writing elsewhere: the folder where a file not made
+  // yet would be (through its links), else the file's own cause.
+  const struct {
+    std::string name;
+    int error;
+    std::string cause;
+  } opened[] = {
+      {d.file("no/out.dat"), ENOENT, "the folder " + d.file("no") + ": No such file or directory"},
+      {d.file("link.tst"), ENOENT, "the folder " + d.file("gone") + ": No such file or directory"},
+      {d.file("a folder"), EISDIR, "Is a directory"},
+      {d.file("state.tst"), EACCES, "Permission denied"},
+  };
+  for (const auto& o : opened) EXPECT_EQ(tz::OpenFailureCause(o.name, o.error), o.cause) << o.name;
 }
 
 // Files that belong together are put in place together at the end of
