@@ -149,16 +149,5 @@ bool Input_file::Stock_lines(FILE* fp, char* buffer, int size, std::int64_t tota
 }
 
 // Every one of the thirteen value types is compiled here, used or not.
-template class I_file<double>;
-template class I_file<float>;
-template class I_file<int>;
-template class I_file<TzLong>;
-template class I_file<QavlenString>;
-template class I_file<Vary<double>>;
-template class I_file<Vary<float>>;
-template class I_file<Vary<int>>;
-template class I_file<Vary<TzLong>>;
-template class I_file<TzMatrix<double>>;
-template class I_file<TzMatrix<float>>;
-template class I_file<TzMatrix<int>>;
-template class I_file<TzMatrix<TzLong>>;
+#define QAVLEN_FILE_PORT_TYPE(T, NAME) template class I_file<T>;
+QAVLEN_EACH_VALUE_TYPE(QAVLEN_FILE_PORT_TYPE)

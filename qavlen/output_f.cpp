@@ -153,16 +153,5 @@ void Output_file::Write_pack(FILE* fp, Data_pack* pack) {
 void Output_file::Report_append_failure() { Report_fopen(Output_f_point::cannot_append, Object_name(), "a"); }
 
 // Every one of the thirteen value types is compiled here, used or not.
-template class O_file<double>;
-template class O_file<float>;
-template class O_file<int>;
-template class O_file<TzLong>;
-template class O_file<QavlenString>;
-template class O_file<Vary<double>>;
-template class O_file<Vary<float>>;
-template class O_file<Vary<int>>;
-template class O_file<Vary<TzLong>>;
-template class O_file<TzMatrix<double>>;
-template class O_file<TzMatrix<float>>;
-template class O_file<TzMatrix<int>>;
-template class O_file<TzMatrix<TzLong>>;
+#define QAVLEN_FILE_PORT_TYPE(T, NAME) template class O_file<T>;
+QAVLEN_EACH_VALUE_TYPE(QAVLEN_FILE_PORT_TYPE)

@@ -62,16 +62,5 @@ void Relay_port::Print_connection(FILE* f, const char* prefix) {
   for (Port* r : receiver_array) r->Oprint(f, text.c_str());
 }
 
-template class Relay<double>;
-template class Relay<float>;
-template class Relay<int>;
-template class Relay<TzLong>;
-template class Relay<QavlenString>;
-template class Relay<Vary<double> >;
-template class Relay<Vary<float> >;
-template class Relay<Vary<int> >;
-template class Relay<Vary<TzLong> >;
-template class Relay<TzMatrix<double> >;
-template class Relay<TzMatrix<float> >;
-template class Relay<TzMatrix<int> >;
-template class Relay<TzMatrix<TzLong> >;
+#define QAVLEN_RELAY_TYPE(T, NAME) template class Relay<T>;
+QAVLEN_EACH_VALUE_TYPE(QAVLEN_RELAY_TYPE)
