@@ -404,7 +404,7 @@ bool I_file_matrix<T>::Stock_fits_file(std::string& why) {
   long long nx = 0, ny = 0;
   if (n == 0 || !First_grid_size(this->Object_name(), nx, ny)) return true;
   for (int k = 0; k < n; ++k) {
-    const T& grid = static_cast<const Data<T>*>(this->Stocked_pack(k))->Value();
+    const T& grid = Data<T>::Of(this->Stocked_pack(k))->Value();
     if (grid.GetRows() == nx && grid.GetCols() == ny) continue;
     why = "it holds grids of " + std::to_string(grid.GetRows()) + " x " + std::to_string(grid.GetCols()) +
           " cells for " + this->Object_name() + ", whose first record has " + std::to_string(nx) + " x " +
