@@ -107,6 +107,17 @@ class Port : public Object {
   virtual void Print_connection(FILE* f, const char* prefix);
   // A new default-constructed port of the same class and type.
   virtual Port* NewPort() = 0;
+
+ protected:
+  // Where a port that takes one sender reports a refused one.
+  struct Sender_refusals {
+    Report_point none, second, other_type;
+  };
+  // Set_sender of a port that takes one sender (a receive port, a relay):
+  // s becomes the sender held in `held`, 1; a missing sender, a second one
+  // (both are described) and one of another type name (described with its
+  // owners) are refused with a report and 0.
+  Boolean Take_sender(Port*& held, Port* s, const Sender_refusals& at);
 };
 
 class Sender_port : public Port {
