@@ -12,12 +12,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench_input.h"
 #include "input_f.h"
 #include "p_tmp.h"
 
@@ -70,11 +70,7 @@ void FirstRead(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     auto port = std::make_unique<I_file<T>>(path.c_str());
     port->Switch();
-    auto t0 = std::chrono::steady_clock::now();
-    port->Input_data();
-    auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    if (port->Number_of_data_packs() != state.range(0)) state.SkipWithError("packs missing");
+    TimeInputData(state, *port, static_cast<int>(state.range(0)));
   }
   state.SetBytesProcessed(FileBytes(path) * state.iterations());
 }
@@ -94,11 +90,7 @@ void SeriesReRead(benchmark::State& state) {
     FILE* f = std::fopen(path.c_str(), "a");
     WriteMinute(f, lines);
     std::fclose(f);
-    auto t0 = std::chrono::steady_clock::now();
-    port->Input_data();
-    auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    if (port->Number_of_data_packs() != lines + 1) state.SkipWithError("new pack missing");
+    TimeInputData(state, *port, lines + 1);
   }
   state.SetBytesProcessed(FileBytes(path) * state.iterations());
   std::filesystem::remove(path);
