@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_input.h"
 #include "i_file_matrix.h"
 #include "tzdigest.h"
 
@@ -112,11 +112,7 @@ void Read(benchmark::State& state, bool digested) {
     auto port = std::make_unique<I_file_matrix<TzMatrix<double>>>(path.c_str());
     port->Switch();
     if (digested) port->Digest_reads(&digest);
-    auto t0 = std::chrono::steady_clock::now();
-    port->Input_data();
-    auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    if (port->Number_of_data_packs() != state.range(0)) state.SkipWithError("packs missing");
+    TimeInputData(state, *port, static_cast<int>(state.range(0)));
   }
   benchmark::DoNotOptimize(digest.Value());
   state.SetBytesProcessed(static_cast<int64_t>(FileMB(path)) * state.iterations());
@@ -158,11 +154,7 @@ void ReRead(benchmark::State& state) {
     std::fclose(f);
     struct timespec times[2] = {{4102444800, 0}, {4102444800, 0}};
     utimensat(AT_FDCWD, path.c_str(), times, 0);
-    auto t0 = std::chrono::steady_clock::now();
-    port->Input_data();
-    auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    if (port->Number_of_data_packs() != records + 1) state.SkipWithError("new pack missing");
+    TimeInputData(state, *port, records + 1);
   }
   state.SetBytesProcessed(static_cast<int64_t>(FileMB(path)) * state.iterations());
   std::filesystem::remove(path);

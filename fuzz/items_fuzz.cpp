@@ -25,6 +25,13 @@ void walk(const char* line) {
   }
 }
 
+// The reader of each value type, in the order of their list; the first
+// byte of an input chooses one of them, or the item list.
+#define QAVLEN_PACK_OF(T, NAME) &pack_of<T>,
+constexpr void (*kPackOf[])(const char*) = {QAVLEN_EACH_VALUE_TYPE(QAVLEN_PACK_OF)};
+#undef QAVLEN_PACK_OF
+constexpr std::size_t kTypes = sizeof kPackOf / sizeof kPackOf[0];
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -37,22 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string line(reinterpret_cast<const char*>(data) + 1, size - 1);
   fz::run([&] {
     const char* l = line.c_str();
-    switch (data[0] % 14) {
-      case 0: pack_of<double>(l); break;
-      case 1: pack_of<float>(l); break;
-      case 2: pack_of<int>(l); break;
-      case 3: pack_of<TzLong>(l); break;
-      case 4: pack_of<QavlenString>(l); break;
-      case 5: pack_of<Vary<double>>(l); break;
-      case 6: pack_of<Vary<float>>(l); break;
-      case 7: pack_of<Vary<int>>(l); break;
-      case 8: pack_of<Vary<TzLong>>(l); break;
-      case 9: pack_of<TzMatrix<double>>(l); break;
-      case 10: pack_of<TzMatrix<float>>(l); break;
-      case 11: pack_of<TzMatrix<int>>(l); break;
-      case 12: pack_of<TzMatrix<TzLong>>(l); break;
-      default: walk(l); break;
-    }
+    const std::size_t k = data[0] % (kTypes + 1);
+    if (k < kTypes)
+      kPackOf[k](l);
+    else
+      walk(l);
   });
   return 0;
 }

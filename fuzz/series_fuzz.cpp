@@ -17,6 +17,13 @@ void read_series(const char* path) {
   port.Input_data();
 }
 
+// The reader of each value type, in the order of their list; the first
+// byte of an input chooses one.
+#define QAVLEN_READ_SERIES(T, NAME) &read_series<T>,
+constexpr void (*kReadSeries[])(const char*) = {QAVLEN_EACH_VALUE_TYPE(QAVLEN_READ_SERIES)};
+#undef QAVLEN_READ_SERIES
+constexpr std::size_t kTypes = sizeof kReadSeries / sizeof kReadSeries[0];
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -28,22 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string s = fz::write_file("in.dat", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   const char* path = s.c_str();
-  fz::run([&] {
-    switch (data[0] % 13) {
-      case 0: read_series<double>(path); break;
-      case 1: read_series<float>(path); break;
-      case 2: read_series<int>(path); break;
-      case 3: read_series<TzLong>(path); break;
-      case 4: read_series<QavlenString>(path); break;
-      case 5: read_series<Vary<double>>(path); break;
-      case 6: read_series<Vary<float>>(path); break;
-      case 7: read_series<Vary<int>>(path); break;
-      case 8: read_series<Vary<TzLong>>(path); break;
-      case 9: read_series<TzMatrix<double>>(path); break;
-      case 10: read_series<TzMatrix<float>>(path); break;
-      case 11: read_series<TzMatrix<int>>(path); break;
-      default: read_series<TzMatrix<TzLong>>(path); break;
-    }
-  });
+  fz::run([&] { kReadSeries[data[0] % kTypes](path); });
   return 0;
 }

@@ -17,15 +17,14 @@
 #include <vector>
 
 #include "tzdefs.h"
+#include "tzunits.h"
 
 // Truth values of the edge operations (the framework's YES and NO).
 constexpr Int EDGE_YES = 1;
 constexpr Int EDGE_NO = 0;
 
-// A rate in mm/h as m/s: mm to m (x 0.001), then per hour to per second
-// (/ 3600). The two operations run in this order, not folded into one
-// constant, which would round differently.
-inline double MetresPerSecond(double mmPerHour) { return mmPerHour * 0.001 / 3600.0; }
+// A rate in mm/h as m/s (util/tzunits.h).
+using tz::MetresPerSecond;
 
 // The items of the records of an edge connection file, as an edge reads
 // them: the next item, named `name` in a report, as a whole number of 32

@@ -375,12 +375,6 @@ E Record_value(const std::vector<E>& values, const Header& h, unsigned i, unsign
   return values[static_cast<std::size_t>(h.ny - 1 - static_cast<int>(j)) * static_cast<std::size_t>(h.nx) + i];
 }
 
-// The grid of a pack the port holds.
-template <class T>
-const T& Grid_of(const Data_pack* pack) {
-  return static_cast<const Data<T>*>(pack)->Value();
-}
-
 // Stocks the records of the file that are newer than the newest pack held,
 // up to the first record that ends the reading early. Records not newer
 // are checked like the others but not stocked: one at the time of a pack
@@ -405,10 +399,10 @@ Read Stock_records(I_file_matrix<T>& port, tz::LineReader& lines, Record_notes& 
       unsigned i = 0, j = 0;
       const bool written = restored_until && h.time <= *restored_until;
       if (k < held && port.Stocked_pack(k)->Data_time() == h.time &&
-          First_difference(Grid_of<T>(port.Stocked_pack(k)), values, h, written, i, j))
+          First_difference(Data<T>::Of(port.Stocked_pack(k))->Value(), values, h, written, i, j))
         changed.Note(h, "the file now gives other values than were read for this time (" + Cell(i, j) + ": " +
                             Value_text(Record_value(values, h, i, j)) +
-                            ", read before: " + Value_text(Grid_of<T>(port.Stocked_pack(k)).Elem(i, j)) +
+                            ", read before: " + Value_text(Data<T>::Of(port.Stocked_pack(k))->Value().Elem(i, j)) +
                             "): the values read before are used.");
       return true;
     }
@@ -509,7 +503,7 @@ bool I_file_matrix<T>::Stock_fits_file(std::string& why) {
   auto take = [&](const Header& h, const std::vector<E>& values) {
     // The grids must have the size of the file's first record.
     for (int m = 0; first && m < n; ++m) {
-      const T& grid = Grid_of<T>(this->Stocked_pack(m));
+      const T& grid = Data<T>::Of(this->Stocked_pack(m))->Value();
       if (grid.GetRows() == static_cast<unsigned>(h.nx) && grid.GetCols() == static_cast<unsigned>(h.ny)) continue;
       why = "it holds grids of " + std::to_string(grid.GetRows()) + " x " + std::to_string(grid.GetCols()) +
             " cells for " + path + ", whose first record has " + std::to_string(h.nx) + " x " + std::to_string(h.ny) +
@@ -522,7 +516,7 @@ bool I_file_matrix<T>::Stock_fits_file(std::string& why) {
     while (k < n && this->Stocked_pack(k)->Data_time() < h.time) ++k;
     if (k == n) return false;
     unsigned i = 0, j = 0;
-    const T& grid = Grid_of<T>(this->Stocked_pack(k));
+    const T& grid = Data<T>::Of(this->Stocked_pack(k))->Value();
     if (this->Stocked_pack(k)->Data_time() != h.time || !First_difference(grid, values, h, true, i, j)) return true;
     why = "its rain of time " + std::to_string(h.time) + " is not the record of " + path + " at that time (line " +
           std::to_string(h.line) + ", " + Cell(i, j) + ": " + Value_text(grid.Elem(i, j)) + " in the stock, " +

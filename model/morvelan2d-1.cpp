@@ -425,10 +425,10 @@ int Morvelan2d::Initial_output() {
          parameterRead ? "Its initial-state line was not read.\n"
                        : "Its parameters were never read: the parameter file has no block for it.\n");
   if (initialOutputDone) return YES;
-  Data_pack* first = nullptr;
-  Data_pack* last = nullptr;
+  const Data<TzMatrix<double>>* first = nullptr;
+  const Data<TzMatrix<double>>* last = nullptr;
   if (rp.Get_data_pack(first, current_time, last, 'b') != YES) return NO;
-  MapAndSendInitial(static_cast<const Data<TzMatrix<double>>*>(first)->Value());
+  MapAndSendInitial(first->Value());
   return YES;
 }
 
@@ -449,8 +449,8 @@ int Morvelan2d::Calculate() {
 }
 
 bool Morvelan2d::RainAround(Time t, RainAt& rain) {
-  Data_pack* first = nullptr;
-  Data_pack* last = nullptr;
+  const Data<TzMatrix<double>>* first = nullptr;
+  const Data<TzMatrix<double>>* last = nullptr;
   if (rp.Get_data_pack(first, t, last, 'b') != YES) return false;
   const Time ft = first->Data_time();
   const Time lt = last->Data_time();
@@ -458,8 +458,8 @@ bool Morvelan2d::RainAround(Time t, RainAt& rain) {
   // that a step costs the cells the edges use, not the whole grid.
   rain.between = t != ft && t != lt;
   const bool atFirst = rain.between || t == ft;
-  rain.F = &static_cast<const Data<TzMatrix<double>>*>(atFirst ? first : last)->Value();
-  rain.L = &static_cast<const Data<TzMatrix<double>>*>(last)->Value();
+  rain.F = &(atFirst ? first : last)->Value();
+  rain.L = &last->Value();
   // The cells were found on the first grid: every later grid must have its shape.
   for (const TzMatrix<double>* g : {rain.F, rain.L}) {
     if (g == rain.L && !rain.between) break;

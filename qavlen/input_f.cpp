@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "report_points.h"
 #include "tzcheck.h"
+#include "tzlines.h"
 
 Input_file::Input_file() { class_name = "Input_file"; }
 
@@ -67,25 +69,6 @@ struct File_closer {
   void operator()(FILE* fp) const { std::fclose(fp); }
 };
 
-// The longest line of f, its line end included (a last line without one
-// counts its characters), and in `total` the bytes of f; f is left at its
-// end.
-std::int64_t Longest_line(FILE* f, std::int64_t& total) {
-  std::int64_t longest = 0;
-  std::int64_t current = 0;
-  total = 0;
-  int c;
-  while ((c = std::getc(f)) != EOF) {
-    ++current;
-    ++total;
-    if (c == '\n') {
-      if (current > longest) longest = current;
-      current = 0;
-    }
-  }
-  return current > longest ? current : longest;
-}
-
 }  // namespace
 
 void Input_file::Input_data() {
@@ -135,7 +118,7 @@ bool Input_file::Changed_since_read(std::int64_t mtime, std::int64_t size) {
 bool Input_file::Stock_file(FILE* fp) {
   // First pass: the longest line, so that the buffer holds every line whole.
   std::int64_t total = 0;
-  const std::int64_t longest = Longest_line(fp, total);
+  const std::int64_t longest = tz::LongestLine(fp, total);
   if (longest == 0) return false;
   if (longest >= INT32_MAX) {
     Memory_site site(Input_f_point::line_buffer_memory, "char", INT32_MAX, 1, this);
@@ -166,38 +149,18 @@ bool Input_file::Stock_lines(FILE* fp, char* buffer, int size, std::int64_t tota
   // its status says.
   std::int64_t remaining = total;
   while (remaining > 0) {
-    char* line = buffer;
-    int length = 0;
-    int c;
-    while (remaining > 0 && (c = std::getc(fp)) != EOF) {
-      --remaining;
-      line[length++] = static_cast<char>(c);
-      // A file rewritten meanwhile may hold longer lines: never past the
-      // buffer.
-      if (c == '\n' || length == size - 1) break;
-    }
+    const std::int64_t most = std::min<std::int64_t>(size, remaining + 1);  // never past the buffer
+    const std::size_t length = tz::ReadLine(fp, buffer, static_cast<std::size_t>(most));
     if (length == 0) return false;  // shorter than counted
-    if (line[length - 1] != '\n' && (remaining > 0 || std::getc(fp) != EOF)) return false;
-    line[length] = '\0';
-    if (line[0] == '#') continue;
-    while (*line == ' ' || *line == '\t') ++line;
-    if (*line == '\n' || *line == '\0') continue;
-    Stock(Make_data_pack(line));
+    remaining -= static_cast<std::int64_t>(length);
+    // A line without its line end must be the last of the count and of the
+    // file: one more character is asked for.
+    if (buffer[length - 1] != '\n' && (remaining > 0 || std::getc(fp) != EOF)) return false;
+    if (char* data = tz::SeriesData(buffer)) Stock(Make_data_pack(data));
   }
   return true;
 }
 
 // Every one of the thirteen value types is compiled here, used or not.
-template class I_file<double>;
-template class I_file<float>;
-template class I_file<int>;
-template class I_file<TzLong>;
-template class I_file<QavlenString>;
-template class I_file<Vary<double>>;
-template class I_file<Vary<float>>;
-template class I_file<Vary<int>>;
-template class I_file<Vary<TzLong>>;
-template class I_file<TzMatrix<double>>;
-template class I_file<TzMatrix<float>>;
-template class I_file<TzMatrix<int>>;
-template class I_file<TzMatrix<TzLong>>;
+#define QAVLEN_FILE_PORT_TYPE(T, NAME) template class I_file<T>;
+QAVLEN_EACH_VALUE_TYPE(QAVLEN_FILE_PORT_TYPE)

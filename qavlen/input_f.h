@@ -203,7 +203,7 @@ class I_file : public Input_file, public Port_type<T> {
     if (tz::Digest* digest = Reading_digest()) {
       const Long t = pack->Data_time();
       digest->Feed(&t, sizeof t);
-      Digest_value(*digest, static_cast<const Data<T>*>(pack)->Value());
+      Digest_value(*digest, Data<T>::Of(pack)->Value());
     }
     Send_port::Stock(pack);
   }

@@ -142,34 +142,23 @@ void Output_file::Output_data() {
   Reduce_data_pack_stock();
 }
 
-void Output_file::Begin_output() {
+void Output_string_file::Begin_output() {
   line.reset();
   Memory_site site(Output_f_point::line_buffer_memory, "char", line_length, 1, this);
   line.reset(new char[static_cast<std::size_t>(line_length > 0 ? line_length : 1)]);
 }
 
-void Output_file::Write_pack(FILE* fp, Data_pack* pack) {
+void Output_string_file::Write_pack(FILE* fp, Data_pack* pack) {
   line[0] = '\0';
   Make_string_data(line.get(), line_length, pack);
   line[line_length > 0 ? line_length - 1 : 0] = '\0';
   std::fprintf(fp, "%s\n", line.get());
 }
 
-void Output_file::Report_append_failure(const std::string& cause) {
+void Output_string_file::Report_append_failure(const std::string& cause) {
   Report_fopen(Output_f_point::cannot_append, Object_name(), "a", cause);
 }
 
 // Every one of the thirteen value types is compiled here, used or not.
-template class O_file<double>;
-template class O_file<float>;
-template class O_file<int>;
-template class O_file<TzLong>;
-template class O_file<QavlenString>;
-template class O_file<Vary<double>>;
-template class O_file<Vary<float>>;
-template class O_file<Vary<int>>;
-template class O_file<Vary<TzLong>>;
-template class O_file<TzMatrix<double>>;
-template class O_file<TzMatrix<float>>;
-template class O_file<TzMatrix<int>>;
-template class O_file<TzMatrix<TzLong>>;
+#define QAVLEN_FILE_PORT_TYPE(T, NAME) template class O_file<T>;
+QAVLEN_EACH_VALUE_TYPE(QAVLEN_FILE_PORT_TYPE)

@@ -73,8 +73,6 @@ class Output_file : public Output_port {
   void Output_data() final;
   // Writes the header of the file, emptying it: 1 written, 0 failed.
   virtual int Write_hedda();
-  // The text of one pack, at most size - 1 characters, into line.
-  virtual void Make_string_data(char* line, int size, Data_pack* pack) = 0;
 
   // An own copy of text, written into the header; replaces an earlier one.
   void Set_comment_string(const char* text);
@@ -83,16 +81,13 @@ class Output_file : public Output_port {
   Long Last_data_time() const { return last_data_time; }
 
  protected:
-  // The steps of Output_data by which the forms differ. This form renders
-  // each pack with Make_string_data into a line buffer of line_length
-  // characters, made anew for every output that has something to write,
-  // before the header (output_f 70: no memory left, exit status 5).
-  virtual void Begin_output();
-  // One pack's line, its line end included, into fp.
-  virtual void Write_pack(FILE* fp, Data_pack* pack);
-  // The report of a file that cannot be opened for appending (output_f 81),
-  // with its cause and the port's description.
-  virtual void Report_append_failure(const std::string& cause);
+  // The steps of Output_data by which the forms differ: what an output that
+  // has something to write prepares before the header; one pack's line,
+  // its line end included, into fp; the report of a file that cannot be
+  // opened for appending, with its cause and the port's description.
+  virtual void Begin_output() {}
+  virtual void Write_pack(FILE* fp, Data_pack* pack) = 0;
+  virtual void Report_append_failure(const std::string& cause) = 0;
 
   int line_length = -1;
   Long last_data_time = LONG_MIN32;
@@ -111,8 +106,28 @@ class Output_file : public Output_port {
   // The report of a failed write, with its cause (errno after
   // Close_written) and the port's description.
   void Report_write_failure();
+};
 
-  std::unique_ptr<char[]> line;  // the line buffer of this form
+// The string output form, for a port class of its own: each pack is
+// rendered by Make_string_data into a line buffer of line_length
+// characters, made anew for every output that has something to write,
+// before the header (output_f 70: no memory left, exit status 5); a file
+// that cannot be opened for appending is reported at output_f 81. Its
+// ports describe themselves as output files ("Output_file").
+class Output_string_file : public Output_file {
+ public:
+  using Output_file::Output_file;
+
+  // The text of one pack, at most size - 1 characters, into line.
+  virtual void Make_string_data(char* line, int size, Data_pack* pack) = 0;
+
+ protected:
+  void Begin_output() override;
+  void Write_pack(FILE* fp, Data_pack* pack) override;
+  void Report_append_failure(const std::string& cause) override;
+
+ private:
+  std::unique_ptr<char[]> line;
 };
 
 template <class T>
@@ -126,12 +141,9 @@ class O_file : public Output_file, public Port_type<T> {
   const char* Data_pack_type() const override { return Port_type<T>::data_pack_type; }
   Port* NewPort() override { return new O_file<T>(); }
 
-  void Make_string_data(char*, int, Data_pack*) override {}
-
  protected:
   // Each pack is written in its output form, straight into the stream:
   // no line buffer.
-  void Begin_output() override {}
   void Write_pack(FILE* fp, Data_pack* pack) override {
     pack->Dpack2ofile(fp);
     std::fputc('\n', fp);

@@ -38,6 +38,9 @@ class Data : public Data_pack, public Port_type<T> {
   }
   // The pack's own value, not a copy: a grid is read in place.
   const T& Value() const { return value; }
+  // A pack of a port of type T as what it is (null stays null): the one
+  // place where a pack is taken for a Data<T>.
+  static const Data<T>* Of(const Data_pack* pack) { return static_cast<const Data<T>*>(pack); }
 
   // "(<time>)\n", then the value in data form.
   void Dpack2file(FILE* f) override {
@@ -132,6 +135,18 @@ class ReceiveNointp : public Receive_port, public Port_type<T> {
   const char* Data_pack_type() const override { return Port_type<T>::data_pack_type; }
   Port* NewPort() override { return new ReceiveNointp<T>(); }
 
+  // The packs around t, as the untyped form gives them, as packs of T:
+  // their values are read in place.
+  using Receive_port::Get_data_pack;
+  Boolean Get_data_pack(const Data<T>*& before, Long t, const Data<T>*& after, char mode) {
+    Data_pack* b = nullptr;
+    Data_pack* a = nullptr;
+    const Boolean got = Get_data_pack(b, t, a, mode);
+    before = Data<T>::Of(b);
+    after = Data<T>::Of(a);
+    return got;
+  }
+
   // 1 and a copy of the value of the published pack at exactly t; 0 and v
   // untouched when there is none.
   virtual Boolean Get_pulse_data(Long t, T& v) {
@@ -142,37 +157,17 @@ class ReceiveNointp : public Receive_port, public Port_type<T> {
     Data_pack* const* hit =
         std::lower_bound(array, array + n, t, [](const Data_pack* p, Long x) { return p->Data_time() < x; });
     if (hit == array + n || (*hit)->Data_time() != t) return NO;
-    v = static_cast<const Data<T>*>(*hit)->Value();
+    v = Data<T>::Of(*hit)->Value();
     return YES;
   }
 };
 
-#define QAVLEN_EXTERN_VALUE_TYPE(T) \
-  extern template class Data<T>;    \
+#define QAVLEN_EXTERN_VALUE_TYPE(T, NAME) \
+  extern template class Data<T>;          \
   extern template class Send<T>;
-#define QAVLEN_EXTERN_PULSE_TYPE(T) extern template class ReceiveNointp<T>;
-QAVLEN_EXTERN_VALUE_TYPE(double)
-QAVLEN_EXTERN_VALUE_TYPE(float)
-QAVLEN_EXTERN_VALUE_TYPE(int)
-QAVLEN_EXTERN_VALUE_TYPE(TzLong)
-QAVLEN_EXTERN_VALUE_TYPE(QavlenString)
-QAVLEN_EXTERN_VALUE_TYPE(Vary<double>)
-QAVLEN_EXTERN_VALUE_TYPE(Vary<float>)
-QAVLEN_EXTERN_VALUE_TYPE(Vary<int>)
-QAVLEN_EXTERN_VALUE_TYPE(Vary<TzLong>)
-QAVLEN_EXTERN_VALUE_TYPE(TzMatrix<double>)
-QAVLEN_EXTERN_VALUE_TYPE(TzMatrix<float>)
-QAVLEN_EXTERN_VALUE_TYPE(TzMatrix<int>)
-QAVLEN_EXTERN_VALUE_TYPE(TzMatrix<TzLong>)
-QAVLEN_EXTERN_PULSE_TYPE(QavlenString)
-QAVLEN_EXTERN_PULSE_TYPE(Vary<double>)
-QAVLEN_EXTERN_PULSE_TYPE(Vary<float>)
-QAVLEN_EXTERN_PULSE_TYPE(Vary<int>)
-QAVLEN_EXTERN_PULSE_TYPE(Vary<TzLong>)
-QAVLEN_EXTERN_PULSE_TYPE(TzMatrix<double>)
-QAVLEN_EXTERN_PULSE_TYPE(TzMatrix<float>)
-QAVLEN_EXTERN_PULSE_TYPE(TzMatrix<int>)
-QAVLEN_EXTERN_PULSE_TYPE(TzMatrix<TzLong>)
+#define QAVLEN_EXTERN_PULSE_TYPE(T, NAME) extern template class ReceiveNointp<T>;
+QAVLEN_EACH_VALUE_TYPE(QAVLEN_EXTERN_VALUE_TYPE)
+QAVLEN_VALUE_TYPES(QAVLEN_NO_VALUE_TYPE, QAVLEN_EXTERN_PULSE_TYPE)
 #undef QAVLEN_EXTERN_VALUE_TYPE
 #undef QAVLEN_EXTERN_PULSE_TYPE
 

@@ -1,5 +1,7 @@
 #include "port.h"
 
+#include <cstring>
+
 #include "report_points.h"
 
 Port::Port() { class_name = "Port"; }
@@ -24,6 +26,26 @@ Boolean Port::Set_sender(Port* s) {
     if (s) s->Oprint(stderr, "    sender > ");
   });
   return NO;
+}
+
+Boolean Port::Take_sender(Port*& held, Port* s, const Sender_refusals& at) {
+  if (!s) {
+    Report(at.none);
+    return NO;
+  }
+  if (held) {
+    Report_with(at.second, [&] {
+      held->Cprint(stderr, "    connected to  : ");
+      s->Cprint(stderr, "    connecting to : ");
+    });
+    return NO;
+  }
+  if (std::strcmp(s->Data_pack_type(), Data_pack_type()) != 0) {
+    Report_with(at.other_type, [s] { s->Oprint(stderr, "    s > "); });
+    return NO;
+  }
+  held = s;
+  return YES;
 }
 
 Boolean Port::Register_receiver(Port* r) {

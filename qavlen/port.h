@@ -33,6 +33,31 @@ class Vary;
 template <class T>
 class TzMatrix;
 
+// The thirteen port value types and their type names, the one list of
+// them: `number` is a macro applied to each (type, name) of the four
+// numbers, `other` to each of the texts, arrays and matrices, in this
+// order. Every typed class is compiled for the types of this list, where
+// its instances are made (QAVLEN_EACH_VALUE_TYPE for all of them).
+// clang-format off
+#define QAVLEN_VALUE_TYPES(number, other)  \
+  number(double, "double")                 \
+  number(float, "float")                   \
+  number(int, "int")                       \
+  number(TzLong, "long")                   \
+  other(QavlenString, "QavlenString")      \
+  other(Vary<double>, "Vdary")             \
+  other(Vary<float>, "Vfary")              \
+  other(Vary<int>, "Viary")                \
+  other(Vary<TzLong>, "Vlary")             \
+  other(TzMatrix<double>, "TzDMatrix")     \
+  other(TzMatrix<float>, "TzFMatrix")      \
+  other(TzMatrix<int>, "TzIMatrix")        \
+  other(TzMatrix<TzLong>, "TzLMatrix")
+// clang-format on
+#define QAVLEN_EACH_VALUE_TYPE(apply) QAVLEN_VALUE_TYPES(apply, apply)
+// For a list that leaves some of the types out.
+#define QAVLEN_NO_VALUE_TYPE(T, NAME)
+
 // The name of a port value type. Exists for the thirteen value types only.
 template <class T>
 struct Port_type;
@@ -40,20 +65,8 @@ struct Port_type;
   template <>                                           \
   struct Port_type<T> {                                 \
     static constexpr const char* data_pack_type = NAME; \
-  }
-QAVLEN_PORT_TYPE(double, "double");
-QAVLEN_PORT_TYPE(float, "float");
-QAVLEN_PORT_TYPE(int, "int");
-QAVLEN_PORT_TYPE(TzLong, "long");
-QAVLEN_PORT_TYPE(QavlenString, "QavlenString");
-QAVLEN_PORT_TYPE(Vary<double>, "Vdary");
-QAVLEN_PORT_TYPE(Vary<float>, "Vfary");
-QAVLEN_PORT_TYPE(Vary<int>, "Viary");
-QAVLEN_PORT_TYPE(Vary<TzLong>, "Vlary");
-QAVLEN_PORT_TYPE(TzMatrix<double>, "TzDMatrix");
-QAVLEN_PORT_TYPE(TzMatrix<float>, "TzFMatrix");
-QAVLEN_PORT_TYPE(TzMatrix<int>, "TzIMatrix");
-QAVLEN_PORT_TYPE(TzMatrix<TzLong>, "TzLMatrix");
+  };
+QAVLEN_EACH_VALUE_TYPE(QAVLEN_PORT_TYPE)
 #undef QAVLEN_PORT_TYPE
 
 class Port : public Object {
@@ -94,6 +107,17 @@ class Port : public Object {
   virtual void Print_connection(FILE* f, const char* prefix);
   // A new default-constructed port of the same class and type.
   virtual Port* NewPort() = 0;
+
+ protected:
+  // Where a port that takes one sender reports a refused one.
+  struct Sender_refusals {
+    Report_point none, second, other_type;
+  };
+  // Set_sender of a port that takes one sender (a receive port, a relay):
+  // s becomes the sender held in `held`, 1; a missing sender, a second one
+  // (both are described) and one of another type name (described with its
+  // owners) are refused with a report and 0.
+  Boolean Take_sender(Port*& held, Port* s, const Sender_refusals& at);
 };
 
 class Sender_port : public Port {

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 
 #include "element.h"
@@ -18,23 +17,7 @@ Receive_port::~Receive_port() = default;
 Boolean Receive_port::Init(const char* name, int number) { return Port::Init(name, number); }
 
 Boolean Receive_port::Set_sender(Port* s) {
-  if (!s) {
-    Report(Receive_point::no_sender);
-    return NO;
-  }
-  if (sender) {
-    Report_with(Receive_point::sender_already, [&] {
-      sender->Cprint(stderr, "    connected to  : ");
-      s->Cprint(stderr, "    connecting to : ");
-    });
-    return NO;
-  }
-  if (std::strcmp(s->Data_pack_type(), Data_pack_type()) != 0) {
-    Report_with(Receive_point::types_differ, [s] { s->Oprint(stderr, "    s > "); });
-    return NO;
-  }
-  sender = s;
-  return YES;
+  return Take_sender(sender, s, {Receive_point::no_sender, Receive_point::sender_already, Receive_point::types_differ});
 }
 
 Port& Receive_port::Connected_sender() const {

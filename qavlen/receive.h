@@ -167,7 +167,7 @@ class Receive : public Receive_port, public Port_type<T> {
   static T Sum_step(Data_pack* const* array, const Bracket& k, Long t1, Long t2);
   static T Sum_pulse(Data_pack* const* array, int n, const Bracket& k, Long t2);
   static const Data<T>* Pack(Data_pack* const* array, int i) {
-    return static_cast<const Data<T>*>(array[i]);
+    return Data<T>::Of(array[i]);
   }
   static T Value(Data_pack* const* array, int i) { return Pack(array, i)->Value(); }
   static Long Time(Data_pack* const* array, int i) { return array[i]->Data_time(); }

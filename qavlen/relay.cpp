@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 
 #include "relay.h"
@@ -13,23 +12,7 @@ Relay_port::~Relay_port() = default;
 Boolean Relay_port::Init(const char* name, int number) { return Port::Init(name, number); }
 
 Boolean Relay_port::Set_sender(Port* s) {
-  if (!s) {
-    Report(Relay_point::no_sender);
-    return NO;
-  }
-  if (sender) {
-    Report_with(Relay_point::sender_already, [&] {
-      sender->Cprint(stderr, "    connected to  : ");
-      s->Cprint(stderr, "    connecting to : ");
-    });
-    return NO;
-  }
-  if (std::strcmp(s->Data_pack_type(), Data_pack_type()) != 0) {
-    Report_with(Relay_point::types_differ, [s] { s->Oprint(stderr, "    s > "); });
-    return NO;
-  }
-  sender = s;
-  return YES;
+  return Take_sender(sender, s, {Relay_point::no_sender, Relay_point::sender_already, Relay_point::types_differ});
 }
 
 Boolean Relay_port::Are_you_ready() { return sender && number_of_receivers >= 0 ? YES : NO; }
@@ -62,16 +45,5 @@ void Relay_port::Print_connection(FILE* f, const char* prefix) {
   for (Port* r : receiver_array) r->Oprint(f, text.c_str());
 }
 
-template class Relay<double>;
-template class Relay<float>;
-template class Relay<int>;
-template class Relay<TzLong>;
-template class Relay<QavlenString>;
-template class Relay<Vary<double> >;
-template class Relay<Vary<float> >;
-template class Relay<Vary<int> >;
-template class Relay<Vary<TzLong> >;
-template class Relay<TzMatrix<double> >;
-template class Relay<TzMatrix<float> >;
-template class Relay<TzMatrix<int> >;
-template class Relay<TzMatrix<TzLong> >;
+#define QAVLEN_RELAY_TYPE(T, NAME) template class Relay<T>;
+QAVLEN_EACH_VALUE_TYPE(QAVLEN_RELAY_TYPE)

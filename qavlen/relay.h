@@ -60,18 +60,8 @@ class Relay : public Relay_port, public Port_type<T> {
   Port* NewPort() override { return new Relay<T>(); }
 };
 
-extern template class Relay<double>;
-extern template class Relay<float>;
-extern template class Relay<int>;
-extern template class Relay<TzLong>;
-extern template class Relay<QavlenString>;
-extern template class Relay<Vary<double> >;
-extern template class Relay<Vary<float> >;
-extern template class Relay<Vary<int> >;
-extern template class Relay<Vary<TzLong> >;
-extern template class Relay<TzMatrix<double> >;
-extern template class Relay<TzMatrix<float> >;
-extern template class Relay<TzMatrix<int> >;
-extern template class Relay<TzMatrix<TzLong> >;
+#define QAVLEN_EXTERN_RELAY_TYPE(T, NAME) extern template class Relay<T>;
+QAVLEN_EACH_VALUE_TYPE(QAVLEN_EXTERN_RELAY_TYPE)
+#undef QAVLEN_EXTERN_RELAY_TYPE
 
 #endif

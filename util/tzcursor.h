@@ -66,7 +66,12 @@ enum class Plus { kMayLead, kRefused };
 template <Blanks kBlanks, Plus kPlus = Plus::kMayLead>
 class ItemCursor {
  public:
+  // The cursor views the line, which must outlive it: a string that dies
+  // at the end of the statement cannot be given.
   explicit ItemCursor(std::string_view line) : c_(line.data()), e_(line.data() + line.size()), b_(c_) {}
+  explicit ItemCursor(const char* line) : ItemCursor(std::string_view(line)) {}
+  ItemCursor(std::string&&) = delete;
+  ItemCursor(const std::string&&) = delete;
 
   static bool IsSeparator(char c) {
     switch (kBlanks) {

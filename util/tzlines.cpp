@@ -35,15 +35,19 @@ std::string_view UpToNul(std::string_view line) {
 
 bool IsBlankLine(const char* line) { return BlankOnly(std::string_view(line, std::strcspn(line, "\n\r"))); }
 
+// The file is locked once for a whole line, and its characters are taken
+// without a lock each.
 bool ReadLine(std::FILE* f, std::string& line) {
   line.clear();
   int c;
   bool any = false;
-  while ((c = std::getc(f)) != EOF) {
+  flockfile(f);
+  while ((c = getc_unlocked(f)) != EOF) {
     any = true;
     if (c == '\n') break;
     line += static_cast<char>(c);
   }
+  funlockfile(f);
   line.resize(WithoutCr(line).size());
   return any;
 }
@@ -51,14 +55,38 @@ bool ReadLine(std::FILE* f, std::string& line) {
 std::size_t ReadLine(std::FILE* f, char* buffer, std::size_t size) {
   const std::size_t most = size - 1;
   std::size_t n = 0;
+  flockfile(f);
   while (n < most) {
-    const int c = std::getc(f);
+    const int c = getc_unlocked(f);
     if (c == EOF) break;
     buffer[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
+  funlockfile(f);
   buffer[n] = '\0';
   return n;
+}
+
+std::int64_t LongestLine(std::FILE* f, std::int64_t& total) {
+  char block[TzIoBlock(std::size_t(1) << 14)];
+  std::int64_t longest = 0;
+  std::int64_t current = 0;  // the characters of the unfinished line
+  total = 0;
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+    total += static_cast<std::int64_t>(got);
+    const char* p = block;
+    const char* const end = block + got;
+    while (const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+      const char* const next = static_cast<const char*>(nl) + 1;
+      current += next - p;
+      if (current > longest) longest = current;
+      current = 0;
+      p = next;
+    }
+    current += end - p;
+  }
+  return current > longest ? current : longest;
 }
 
 bool SkipTo(std::FILE* f, std::string_view key) {

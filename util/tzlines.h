@@ -83,6 +83,24 @@ bool ReadLine(std::FILE* f, std::string& line);
 // a line holding a NUL byte is still measured by its real length.
 std::size_t ReadLine(std::FILE* f, char* buffer, std::size_t size);
 
+// The line of a time-series file (the file of an input file port), read
+// as a C string with its line end: where its data begin, past its leading
+// blanks and tabs; null when it holds no data: its first character is '#'
+// (a comment; a '#' after blanks is data), or nothing but blanks and tabs
+// stands before its line end or its NUL. A '\r' is data here.
+inline const char* SeriesData(const char* line) {
+  if (line[0] == '#') return nullptr;
+  while (*line == ' ' || *line == '\t') ++line;
+  return *line == '\n' || *line == '\0' ? nullptr : line;
+}
+inline char* SeriesData(char* line) { return const_cast<char*>(SeriesData(static_cast<const char*>(line))); }
+
+// The length of the longest line of f, its line end included (a last line
+// without one counts its characters), and in `total` the bytes of f, which
+// is left at its end. Every byte value is a character; lines of any length
+// are measured, nothing is held.
+std::int64_t LongestLine(std::FILE* f, std::int64_t& total);
+
 // Reads lines of f up to and including the first one that begins with key;
 // false when the file ends first. f then stands after that line.
 bool SkipTo(std::FILE* f, std::string_view key);

@@ -54,8 +54,16 @@ class TzRedBlackTree : public TzBinaryTree<TzRBData<T>> {
   TzBoolean Delete(const TzRBData<T>& v) = delete;
 
  protected:
-  void RotateLeft(Node* x);
-  void RotateRight(Node* x);
+  // Turns x down to its Down side (&Node::Less: to the left); its child on
+  // the Up side takes its place. A left and a right rotation are the same
+  // steps with the sides swapped.
+  template <Node* Node::*Down, Node* Node::*Up>
+  void Rotate(Node* x);
+  // One step of the repair after an insertion, at the red node z whose red
+  // parent is the Near child of its grandparent (Far is the other side);
+  // the node where the repair goes on.
+  template <Node* Node::*Near, Node* Node::*Far>
+  Node* Repair(Node* z);
 };
 
 template <class T>
@@ -63,44 +71,33 @@ void TzRedBlackTree<T>::Insert(const T& v) {
   Node* z = this->InternalInsert(TzRBData<T>(v));
   if (z == nullptr) return;  // replaced: shape and colours stay
   z->Data.Color = RED;
-  while (z != this->Root && z->Parent->Data.Color == RED) {
-    Node* parent = z->Parent;
-    Node* grand = parent->Parent;
-    if (parent == grand->Less) {
-      Node* uncle = grand->More;
-      if (uncle->Data.Color == RED) {
-        parent->Data.Color = BLACK;
-        uncle->Data.Color = BLACK;
-        grand->Data.Color = RED;
-        z = grand;
-      } else {
-        if (z == parent->More) {
-          z = parent;
-          RotateLeft(z);
-        }
-        z->Parent->Data.Color = BLACK;
-        z->Parent->Parent->Data.Color = RED;
-        RotateRight(z->Parent->Parent);
-      }
-    } else {
-      Node* uncle = grand->Less;
-      if (uncle->Data.Color == RED) {
-        parent->Data.Color = BLACK;
-        uncle->Data.Color = BLACK;
-        grand->Data.Color = RED;
-        z = grand;
-      } else {
-        if (z == parent->Less) {
-          z = parent;
-          RotateRight(z);
-        }
-        z->Parent->Data.Color = BLACK;
-        z->Parent->Parent->Data.Color = RED;
-        RotateLeft(z->Parent->Parent);
-      }
-    }
-  }
+  while (z != this->Root && z->Parent->Data.Color == RED)
+    z = z->Parent == z->Parent->Parent->Less ? Repair<&Node::Less, &Node::More>(z)
+                                             : Repair<&Node::More, &Node::Less>(z);
   this->Root->Data.Color = BLACK;
+}
+
+template <class T>
+template <typename TzRedBlackTree<T>::Node* TzRedBlackTree<T>::Node::*Near,
+          typename TzRedBlackTree<T>::Node* TzRedBlackTree<T>::Node::*Far>
+typename TzRedBlackTree<T>::Node* TzRedBlackTree<T>::Repair(Node* z) {
+  Node* parent = z->Parent;
+  Node* grand = parent->Parent;
+  Node* uncle = grand->*Far;
+  if (uncle->Data.Color == RED) {
+    parent->Data.Color = BLACK;
+    uncle->Data.Color = BLACK;
+    grand->Data.Color = RED;
+    return grand;
+  }
+  if (z == parent->*Far) {
+    z = parent;
+    Rotate<Near, Far>(z);
+  }
+  z->Parent->Data.Color = BLACK;
+  z->Parent->Parent->Data.Color = RED;
+  Rotate<Far, Near>(z->Parent->Parent);
+  return z;
 }
 
 template <class T>
@@ -110,36 +107,21 @@ T* TzRedBlackTree<T>::GetPtrToData(const T& v) const {
 }
 
 template <class T>
-void TzRedBlackTree<T>::RotateLeft(Node* x) {
+template <typename TzRedBlackTree<T>::Node* TzRedBlackTree<T>::Node::*Down,
+          typename TzRedBlackTree<T>::Node* TzRedBlackTree<T>::Node::*Up>
+void TzRedBlackTree<T>::Rotate(Node* x) {
   Node* const s = this->Sentinel;
-  Node* y = x->More;
-  x->More = y->Less;
-  if (y->Less != s) y->Less->Parent = x;
+  Node* y = x->*Up;
+  x->*Up = y->*Down;
+  if (y->*Down != s) (y->*Down)->Parent = x;
   y->Parent = x->Parent;
   if (x->Parent == s)
     this->Root = y;
-  else if (x == x->Parent->Less)
-    x->Parent->Less = y;
+  else if (x == x->Parent->*Down)
+    x->Parent->*Down = y;
   else
-    x->Parent->More = y;
-  y->Less = x;
-  x->Parent = y;
-}
-
-template <class T>
-void TzRedBlackTree<T>::RotateRight(Node* x) {
-  Node* const s = this->Sentinel;
-  Node* y = x->Less;
-  x->Less = y->More;
-  if (y->More != s) y->More->Parent = x;
-  y->Parent = x->Parent;
-  if (x->Parent == s)
-    this->Root = y;
-  else if (x == x->Parent->More)
-    x->Parent->More = y;
-  else
-    x->Parent->Less = y;
-  y->More = x;
+    x->Parent->*Up = y;
+  y->*Down = x;
   x->Parent = y;
 }
 

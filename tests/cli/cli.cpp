@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace cli {
@@ -50,16 +51,47 @@ void set_mtime(const std::string& path, long sec, long nsec) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
+namespace {
+
+// The folders made and not yet removed, with the process that made each
+// (alive through the exit handlers: never destroyed).
+std::map<std::string, pid_t>& live_folders() {
+  static auto* folders = new std::map<std::string, pid_t>;
+  return *folders;
+}
+
+// A process that ends by exit(), whose folders are not destroyed, removes
+// those it made: the child of a death test runs the test's body again up
+// to the statement that ends it, making the test's folders anew. A child
+// forked from a test leaves its parent's folders alone.
+void remove_left_folders() {
+  const pid_t self = getpid();
+  for (const auto& folder : live_folders()) {
+    std::error_code ec;
+    if (folder.second == self) fs::remove_all(folder.first, ec);
+  }
+}
+
+void note_folder(const std::string& path) {
+  static const bool handled = std::atexit(remove_left_folders) == 0;
+  if (!handled) ADD_FAILURE() << "the folders left at the exit cannot be removed";
+  live_folders()[path] = getpid();
+}
+
+}  // namespace
+
 Folder::Folder() {
   std::string tmpl = (fs::temp_directory_path() / "tz_test.XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "no temporary folder: " << tmpl;
   path_ = tmpl;
   chmod(path_.c_str(), 0755);
+  note_folder(path_);
 }
 
 Folder::~Folder() {
   std::error_code ec;
   fs::remove_all(path_, ec);
+  live_folders().erase(path_);
 }
 
 void Folder::copy_in(const std::string& from, const std::string& name) const {

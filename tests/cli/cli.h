@@ -41,7 +41,8 @@ bool exists(const std::string& path);
 void set_mtime(const std::string& path, long sec, long nsec = 0);
 
 // A fresh folder, readable by everyone, removed with everything in it at
-// the end. Names are relative to it.
+// the end, also when the process that made it ends by exit() (a death
+// test's child). Names are relative to it.
 class Folder {
  public:
   Folder();

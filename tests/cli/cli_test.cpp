@@ -5,6 +5,7 @@
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -188,6 +189,34 @@ TEST(CliCase, EnvironmentAddressSpaceAndTheFolderLeft) {
 
 // The test program's own variable, set or unset for a scope and then as it
 // was before.
+// A process that ends by exit(), without destroying its folders (the child
+// of a death test), removes those it made and leaves its parent's alone.
+TEST(CliFolder, AProcessEndingByExitRemovesTheFoldersItMade) {
+  cli::Folder parent;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    cli::Folder own;
+    own.write("a.txt", "left\n");
+    const bool told = write(fds[1], own.path().data(), own.path().size()) == static_cast<ssize_t>(own.path().size());
+    std::exit(told ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string own;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) own.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_FALSE(own.empty());
+  EXPECT_FALSE(cli::exists(own)) << own;
+  EXPECT_TRUE(cli::exists(parent.path()));
+}
+
 TEST(CliEnv, SetsForAScopeAndRestores) {
   unsetenv("TZ_CLI_TEST");
   {

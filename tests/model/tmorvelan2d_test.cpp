@@ -217,8 +217,16 @@ TEST(Tmorvelan2d, RestartFromTheTerminalFilesContinuesTheRun) {
   ASSERT_EQ(times(first), (std::vector<long>{1200, 1500, 1800, 2100, 2400}));
   Series ref = series(whole.read("tmorvelan2d.out"));
   ASSERT_EQ(ref.size(), 9u);
+  // The restart does not repeat the whole run exactly: the terminal
+  // discharge file keeps each edge's two ends to six decimals ("%f", a unit
+  // of 1e-6 m3/s) and none of the nodes between them, which the restart
+  // lays on the straight line between the ends. The discharges here are a
+  // few 1e-6 m3/s: each end read back is off by up to half a unit, and the
+  // outlet gathers two slope edges, so the continued run stays within one
+  // unit of the whole run (4.9e-7 at most); a restart that lost the state,
+  // from dry edges, would be off by twice that.
   for (std::size_t k = 0; k < first.size(); ++k)
-    EXPECT_NEAR(first[k].second, ref[k + 4].second, 1e-5 + 1e-3 * ref[k + 4].second) << first[k].first;
+    EXPECT_NEAR(first[k].second, ref[k + 4].second, 1e-6) << first[k].first;
 }
 
 // A rain file that ends before the run, or is missing: the segment stops

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "element_testing.h"
 #include "files_testing.h"
@@ -335,59 +337,110 @@ TEST_F(ElementTest, WorkStepsToTheTargetAndPublishesOnce) {
   EXPECT_EQ(t.out.publications, 1);
 }
 
-TEST_F(ElementTest, LastStepMayPassTheTarget) {
-  Stepping t;
-  t.root.medium = 25;
-  EXPECT_EQ(t.e.Work(), 1);
-  EXPECT_EQ(t.e.Current_time(), 30);
+// What one call of Work gives: its result (or the integer it lets pass),
+// the element's time and step, and the calls it made around it.
+struct Work_outcome {
+  int work;  // -1: the call threw `thrown`
+  int thrown;
+  Long time;
+  Long step;
+  int calculations;
+  int publications;  // of the element's send port
+  int reductions;
+  int demands;  // asked of the input's sender
+  Boolean demanded;
+  std::string err;
+  bool operator==(const Work_outcome& o) const {
+    return std::tie(work, thrown, time, step, calculations, publications, reductions, demands, demanded, err) ==
+           std::tie(o.work, o.thrown, o.time, o.step, o.calculations, o.publications, o.reductions, o.demands,
+                    o.demanded, o.err);
+  }
+};
+
+void PrintTo(const Work_outcome& o, std::ostream* os) {
+  *os << "work " << o.work << " thrown " << o.thrown << " time " << o.time << " step " << o.step << " calculations "
+      << o.calculations << " publications " << o.publications << " reductions " << o.reductions << " demands "
+      << o.demands << " demanded " << o.demanded << " err \"" << o.err << '"';
 }
 
-TEST_F(ElementTest, FirstCalculationFailingPublishesNothing) {
-  Stepping t;
-  t.root.medium = 30;
-  t.e.fail_at = 1;
-  EXPECT_EQ(t.e.Work(), 0);
-  EXPECT_EQ(t.e.Current_time(), 0);
-  EXPECT_EQ(t.out.publications, 0);
-  EXPECT_EQ(t.out.reductions, 0);
-}
+// A first call of Work from time 0 towards a target: the inputs cover 0 to
+// `newest`, the element steps by `steps` (10 when none are given), its
+// `fail_at`-th calculation fails, and the input's sender may throw 99 when
+// it is asked for more.
+struct Work_case {
+  const char* what;
+  Long target;
+  bool with_input;
+  Long newest;
+  std::vector<Long> steps;
+  int fail_at;
+  Boolean demanded;
+  bool sender_throws;
+  Work_outcome outcome;
+};
 
-TEST_F(ElementTest, ThirdStepFailingPublishesTheTwoBefore) {
-  Stepping t;
-  t.root.medium = 50;
-  t.e.fail_at = 3;
-  EXPECT_EQ(t.e.Work(), 1);
-  EXPECT_EQ(t.e.Current_time(), 20);
-  EXPECT_EQ(t.e.calculations, 3);
-  EXPECT_EQ(t.out.publications, 1);
-  EXPECT_EQ(t.out.reductions, 1);
-}
-
-TEST_F(ElementTest, MissingInputAsksUpstreamAndStops) {
-  Stepping t;
-  t.root.medium = 50;
-  t.up.newest = 15;  // covers the first step only
-  EXPECT_EQ(t.e.Work(), 1);
-  EXPECT_EQ(t.e.Current_time(), 10);
-  EXPECT_EQ(t.up.demands, 1);
-  EXPECT_EQ(t.e.calculations, 1);
-  EXPECT_EQ(t.out.publications, 1);
-}
-
-TEST_F(ElementTest, NegativeStepIsReportedZeroStepIsSilent) {
-  Stepping t;
-  t.root.medium = 50;
-  t.e.steps = {-5};
-  std::string err = stderr_of([&] { EXPECT_EQ(t.e.Work(), 0); });
-  EXPECT_EQ(err,
-            "E : element.cpp : 842 : \n\tcurrent_time = 0, time_step = -5\n"
-            "    Stepper e 0\n        owner > Sub_system r 0\n");
-  EXPECT_EQ(t.e.calculations, 0);
-  t.e.steps = {0};
-  err = stderr_of([&] { EXPECT_EQ(t.e.Work(), 0); });
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(t.e.calculations, 0);
-  EXPECT_EQ(t.out.publications, 0);
+TEST_F(ElementTest, OneCallOfWorkStepsAsFarAsItCan) {
+  const std::string negative =
+      "E : element.cpp : 842 : \n\tcurrent_time = 0, time_step = -5\n    Stepper e 0\n        owner > Sub_system r 0\n";
+  // clang-format off
+  const Work_case cases[] = {
+      // what                                        target input newest steps     fail demanded throws
+      //   work thrown time step calcs published released demands demanded err
+      {"the last step may pass the target",          25,  true,  1000, {},        0,   0,       false,
+         {1,   0,     30,  10,  3,    1,        1,       0,      0,       ""}},
+      {"without inputs it runs to the target",       100, false, 1000, {},        0,   0,       false,
+         {1,   0,     100, 10,  10,   1,        1,       0,      0,       ""}},
+      {"the first calculation fails: nothing published",
+                                                     30,  true,  1000, {},        1,   0,       false,
+         {0,   0,     0,   10,  1,    0,        0,       0,      0,       ""}},
+      {"the third step fails: the two before are published",
+                                                     50,  true,  1000, {},        3,   0,       false,
+         {1,   0,     20,  10,  3,    1,        1,       0,      0,       ""}},
+      {"missing input is asked upstream and the work stops",
+                                                     50,  true,  15,   {},        0,   0,       false,
+         {1,   0,     10,  10,  1,    1,        1,       1,      0,       ""}},
+      {"a negative step is reported",                50,  true,  1000, {-5},      0,   0,       false,
+         {0,   0,     0,   -5,  0,    0,        0,       0,      0,       negative}},
+      {"a zero step is silent",                      50,  true,  1000, {0},       0,   0,       false,
+         {0,   0,     0,   0,   0,    0,        0,       0,      0,       ""}},
+      {"a demand stays when the step cannot be taken",
+                                                     20,  true,  1000, {},        1,   1,       false,
+         {0,   0,     0,   10,  1,    0,        0,       0,      1,       ""}},
+      {"an integer thrown after steps: they are published, nothing released",
+                                                     50,  true,  25,   {},        0,   0,       true,
+         {-1,  99,    20,  10,  2,    1,        0,       1,      0,       ""}},
+      {"an integer thrown before any step: nothing published",
+                                                     50,  true,  5,    {},        0,   0,       true,
+         {-1,  99,    0,   10,  0,    0,        0,       1,      0,       ""}},
+  };
+  // clang-format on
+  for (const Work_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stepping t(c.with_input);
+    t.root.medium = c.target;
+    t.up.newest = c.newest;
+    if (c.sender_throws) t.up.on_demand = [] { throw 99; };
+    t.e.steps = c.steps;
+    t.e.fail_at = c.fail_at;
+    t.e.set_demanded(c.demanded);
+    Work_outcome got{};
+    got.err = stderr_of([&] {
+      try {
+        got.work = t.e.Work();
+      } catch (int v) {
+        got.work = -1;
+        got.thrown = v;
+      }
+    });
+    got.time = t.e.Current_time();
+    got.step = t.e.step();
+    got.calculations = t.e.calculations;
+    got.publications = t.out.publications;
+    got.reductions = t.out.reductions;
+    got.demands = t.up.demands;
+    got.demanded = t.e.demanded();
+    EXPECT_EQ(got, c.outcome);
+  }
 }
 
 // A step of 0 or below after steps were taken ends the call with 0 and
@@ -427,15 +480,6 @@ TEST_F(ElementTest, PendingDemandTakesOneStepPastTheTarget) {
   EXPECT_EQ(t.e.Current_time(), 30);
 }
 
-TEST_F(ElementTest, DemandStaysWhenTheStepCannotBeTaken) {
-  Stepping t;
-  t.root.medium = 20;
-  t.e.set_demanded(1);
-  t.e.fail_at = 1;
-  EXPECT_EQ(t.e.Work(), 0);
-  EXPECT_EQ(t.e.demanded(), 1);
-}
-
 TEST_F(ElementTest, TimeControlOptionCutsTheStepAtTheTerminalTime) {
   Stepping t;
   t.root.medium = 40;
@@ -469,34 +513,6 @@ TEST_F(ElementTest, TimeControlOptionFarPastTheTerminalTimeTakesNoStep) {
   EXPECT_EQ(t.e.calculations, 0);
   EXPECT_EQ(t.e.Current_time(), 2000000000);
   EXPECT_LE(t.e.step(), 0);
-}
-
-TEST_F(ElementTest, IntegerExceptionAfterStepsPublishesThemAndGoesOn) {
-  Stepping t;
-  t.root.medium = 50;
-  t.up.newest = 25;
-  t.up.on_demand = [] { throw 99; };
-  bool caught = false;
-  try {
-    t.e.Work();
-  } catch (int v) {
-    caught = v == 99;
-  }
-  EXPECT_TRUE(caught);
-  EXPECT_EQ(t.e.Current_time(), 20);
-  EXPECT_EQ(t.out.publications, 1);  // the two steps are visible downstream
-  EXPECT_EQ(t.out.reductions, 0);    // nothing released
-  EXPECT_EQ(t.e.step(), 10);
-}
-
-TEST_F(ElementTest, IntegerExceptionBeforeAnyStepPublishesNothing) {
-  Stepping t;
-  t.root.medium = 50;
-  t.up.newest = 5;
-  t.up.on_demand = [] { throw 99; };
-  EXPECT_THROW(t.e.Work(), int);
-  EXPECT_EQ(t.e.Current_time(), 0);
-  EXPECT_EQ(t.out.publications, 0);
 }
 
 TEST_F(ElementTest, CanYouCalculateAsksEveryPortForItsWindow) {
@@ -534,14 +550,6 @@ TEST_F(ElementTest, CanYouCalculateAsksEveryPortForItsWindow) {
   EXPECT_EQ(e.Can_you_calculate1(), 1);
   EXPECT_EQ(e.Can_you_calculate0(), 0);
   EXPECT_EQ(up1.demands, 3);
-}
-
-TEST_F(ElementTest, ElementWithoutInputsRunsToTheTarget) {
-  Stepping t(false);
-  t.root.medium = 100;
-  EXPECT_EQ(t.e.Work(), 1);
-  EXPECT_EQ(t.e.Current_time(), 100);
-  EXPECT_EQ(t.e.calculations, 10);
 }
 
 TEST_F(ElementTest, Work1UsesTheStepInPlace) {

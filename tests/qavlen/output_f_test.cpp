@@ -289,11 +289,11 @@ TYPED_TEST(OutputFileTypes, TypeNameAndOneLine) {
   EXPECT_EQ(w.out.Last_data_time(), 7);
 }
 
-// The string output path of the base class: each pack rendered into the
-// port's line buffer, never past it.
-class Labelled : public Output_file {
+// The string output form: each pack rendered into the port's line buffer,
+// never past it.
+class Labelled : public Output_string_file {
  public:
-  Labelled(const char* path, int length) : Output_file(path, length) {}
+  Labelled(const char* path, int length) : Output_string_file(path, length) {}
   const char* Data_pack_type() const override { return "double"; }
   Port* NewPort() override { return nullptr; }
   void Make_string_data(char* line, int size, Data_pack* pack) override {

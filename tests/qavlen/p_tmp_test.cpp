@@ -413,6 +413,19 @@ TEST(Pulse, RainGridsAreIndependentCopies) {
   ASSERT_EQ(rp.Get_data_pack(before, 300, after, 'b'), 1);
   EXPECT_EQ(before->Data_time(), 0);
   EXPECT_EQ(after->Data_time(), 600);
+  // Its typed form gives the same packs as packs of grids, read in place,
+  // and nothing where the untyped form gives nothing.
+  const Data<TzMatrix<double> >* first = nullptr;
+  const Data<TzMatrix<double> >* last = nullptr;
+  ASSERT_EQ(rp.Get_data_pack(first, 300, last, 'b'), 1);
+  EXPECT_EQ(static_cast<const Data_pack*>(first), before);
+  EXPECT_EQ(static_cast<const Data_pack*>(last), after);
+  EXPECT_TRUE(same(first->Value(), matrix<double>(1, 2, {1, 2})));
+  EXPECT_EQ(&last->Value(), &Data<TzMatrix<double> >::Of(after)->Value());
+  EXPECT_EQ(rp.Get_data_pack(first, 601, last, 'b'), 0);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(last, nullptr);
+  EXPECT_EQ(Data<TzMatrix<double> >::Of(nullptr), nullptr);
 }
 
 // Every instance of the pulse port: named after construction as the

@@ -57,6 +57,23 @@ TEST(PortType, TheTypeNames) {
   EXPECT_STREQ(Port_type<TzMatrix<TzLong> >::data_pack_type, "TzLMatrix");
 }
 
+// The one list of the value types: the four numbers, then the texts,
+// arrays and matrices, each under the name its Port_type gives.
+TEST(PortType, TheListOfTheValueTypes) {
+  std::vector<std::string> numbers, others;
+  auto named = [](const char* type_name, const char* listed) {
+    return std::strcmp(type_name, listed) == 0 ? std::string(listed) : std::string(listed) + " named " + type_name;
+  };
+#define QTEST_NUMBER(T, NAME) numbers.push_back(named(Port_type<T>::data_pack_type, NAME));
+#define QTEST_OTHER(T, NAME) others.push_back(named(Port_type<T>::data_pack_type, NAME));
+  QAVLEN_VALUE_TYPES(QTEST_NUMBER, QTEST_OTHER)
+#undef QTEST_NUMBER
+#undef QTEST_OTHER
+  EXPECT_EQ(numbers, (std::vector<std::string>{"double", "float", "int", "long"}));
+  EXPECT_EQ(others, (std::vector<std::string>{"QavlenString", "Vdary", "Vfary", "Viary", "Vlary", "TzDMatrix",
+                                              "TzFMatrix", "TzIMatrix", "TzLMatrix"}));
+}
+
 // A port named with no name reports it from its constructor, before the
 // typed part exists: the report prints the port without a type name.
 class Unnamed : public Bare {
@@ -144,21 +161,13 @@ Typed scalar(const char* name) {
 
 TEST(PortType, TypedPortsConnectOnlyToTheirOwnType) {
   Qavlensdir none(nullptr);
-  const std::vector<Typed> types = {
-      scalar<double>("double"),
-      scalar<float>("float"),
-      scalar<int>("int"),
-      scalar<TzLong>("long"),
-      typed<QavlenString>("QavlenString"),
-      typed<Vary<double> >("Vdary"),
-      typed<Vary<float> >("Vfary"),
-      typed<Vary<int> >("Viary"),
-      typed<Vary<TzLong> >("Vlary"),
-      typed<TzMatrix<double> >("TzDMatrix"),
-      typed<TzMatrix<float> >("TzFMatrix"),
-      typed<TzMatrix<int> >("TzIMatrix"),
-      typed<TzMatrix<TzLong> >("TzLMatrix"),
-  };
+  // Every type of the list: a new type is tested with the others.
+#define QTEST_SCALAR(T, NAME) scalar<T>(NAME),
+#define QTEST_TYPED(T, NAME) typed<T>(NAME),
+  const std::vector<Typed> types = {QAVLEN_VALUE_TYPES(QTEST_SCALAR, QTEST_TYPED)};
+#undef QTEST_SCALAR
+#undef QTEST_TYPED
+  ASSERT_EQ(types.size(), 13u);
   for (const Typed& s : types) {
     for (const Typed& r : types) {
       std::unique_ptr<Port> sp(s.sender()), rp(r.receiver());

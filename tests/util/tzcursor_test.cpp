@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -27,6 +28,18 @@ std::vector<std::string> ItemsOf(std::string_view line) {
   EXPECT_EQ(after, "x");
   return items;
 }
+
+// A cursor views its line: it is made from a line that outlives it (a
+// string, a view, a literal), never from a string that dies at the end of
+// the statement, which would leave it reading freed memory.
+static_assert(std::is_constructible<Tabs, const std::string&>::value, "a string that lives");
+static_assert(std::is_constructible<Tabs, std::string_view>::value, "a view");
+static_assert(std::is_constructible<Tabs, const char*>::value, "a literal");
+static_assert(!std::is_constructible<Tabs, std::string>::value, "a temporary string does not compile");
+static_assert(!std::is_constructible<Tabs, std::string&&>::value, "nor a string moved from");
+static_assert(!std::is_constructible<Tabs, const std::string&&>::value, "nor a constant temporary");
+static_assert(!std::is_constructible<White, std::string>::value && !std::is_constructible<NoPlus, std::string>::value,
+              "every policy alike");
 
 // Which characters separate items: the policy of the cursor's type.
 TEST(ItemCursor, TheSeparatorsOfEachPolicy) {

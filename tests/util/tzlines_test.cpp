@@ -140,6 +140,66 @@ TEST(Lines, ReadLineIntoABufferKeepsTheLineEndAndCounts) {
   std::fclose(f);
 }
 
+// The lines of a time-series file: a comment only where '#' comes first,
+// blanks and tabs passed over, and a line of them alone holds no data.
+TEST(Lines, SeriesDataBeginsPastTheBlanksOfADataLine) {
+  const struct {
+    const char* line;
+    const char* data;  // null: no data
+  } cases[] = {
+      // clang-format off
+      {"10 1.5\n",   "10 1.5\n"},
+      {" \t 10 1.5", "10 1.5"},  // a last line without its line end
+      {"  # 1\n",    "# 1\n"},   // '#' after blanks is data
+      {"\r\n",       "\r\n"},    // so is a carriage return
+      {" \v\n",      "\v\n"},
+      {"#10 1.5\n",  nullptr},
+      {"#",          nullptr},
+      {" \t \n",     nullptr},
+      {" \t ",       nullptr},
+      {"\n",         nullptr},
+      {"",           nullptr},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    const char* data = tz::SeriesData(c.line);
+    if (c.data == nullptr)
+      EXPECT_EQ(data, nullptr) << '"' << c.line << '"';
+    else
+      EXPECT_STREQ(data, c.data) << '"' << c.line << '"';
+  }
+  // A NUL after the blanks ends the line as a C string: no data.
+  char nul[] = "  \0 10 1.5\n";
+  EXPECT_EQ(tz::SeriesData(nul), nullptr);
+  char line[] = "\t20 2\n";
+  EXPECT_EQ(tz::SeriesData(line), line + 1);  // the same characters, writable
+}
+
+// The longest line with its line end, and every byte counted, across the
+// blocks the count reads in.
+TEST(Lines, LongestLineCountsLinesOfAnyLength) {
+  const struct {
+    std::string text;
+    std::int64_t longest;
+  } cases[] = {
+      {"", 0},
+      {"\n", 1},
+      {"a\nbbb\ncc\n", 4},
+      {"a\nbbb\ncccc", 4},  // a last line without its line end counts its characters
+      {"n\0l\n\xff\n"s, 4},
+      {"x\n" + std::string(40000, 'y') + "\n" + std::string(39999, 'z'), 40001},
+      {std::string(70000, 'w'), 70000},
+  };
+  for (const auto& c : cases) {
+    std::FILE* f = FileOf(c.text);
+    std::int64_t total = -1;
+    EXPECT_EQ(tz::LongestLine(f, total), c.longest) << c.text.substr(0, 20);
+    EXPECT_EQ(total, static_cast<std::int64_t>(c.text.size()));
+    EXPECT_EQ(std::fgetc(f), EOF);  // left at its end
+    std::fclose(f);
+  }
+}
+
 TEST(Lines, SkipToOnAFileLeavesItAfterTheKeyLine) {
   std::FILE* f = FileOf("[Comment]\n[Data Format Name]\nedge connection V.4\n[Number of Total Edges]\r\n 12 \n");
   ASSERT_TRUE(tz::SkipTo(f, "[Data Format Name]"));

@@ -33,6 +33,7 @@
 #include "tzlines.h"
 #include "tzstr.h"
 #include "tztemp.h"
+#include "tzunits.h"
 
 namespace {
 
@@ -413,8 +414,8 @@ void WriteOutput(const Network& net, const Values& v, const std::string& in, con
     double up = v.updis, low = v.lowdis;
     if (fromRunoff) {
       // mm per hour over the area draining to each end, in m3/s
-      up = v.irunoff * r.upArea * 0.001 / 3600;
-      low = (r.upArea + r.area) * v.irunoff * 0.001 / 3600;
+      up = tz::MetresPerSecond(v.irunoff * r.upArea);
+      low = tz::MetresPerSecond((r.upArea + r.area) * v.irunoff);
     }
     so << r.num << ' ' << up << ' ' << low << '\n';
   }
