@@ -338,15 +338,9 @@ int Run_files::Stage_terminal_state(Terminal_files& set, const char* path) {
   std::snprintf(head, sizeof head, "# terminal state of %s \n# current_time = %d \n# \n",
                 system_.Object_name() ? system_.Object_name() : "", system_.Current_time());
   FILE* fp = Open_framework_file(set, file, Total_point::terminal_state_cannot_create, path, head);
-  if (!fp) {
-    // The components still report on their own terminal files (the lines
-    // that would name them go nowhere); none replaces its earlier file.
-    if (FILE* scratch = std::tmpfile()) {
-      system_.Terminal_state(scratch);
-      std::fclose(scratch);
-    }
-    return 0;
-  }
+  // Without it none of the set is put in place: the components are not
+  // asked for theirs.
+  if (!fp) return 0;
   const bool components_written = system_.Terminal_state(fp) != 0;
   if (!components_written) failed_ = true;
   return Close_framework_file(set, file, fp, Total_point::terminal_state_write_failed) && components_written ? 1 : 0;
