@@ -82,7 +82,10 @@ bool Run_mark::Begins(std::string_view text) {
 
 FILE* Terminal_files::Open(tz::FileReplacement& file, const char* head) {
   FILE* fp = file.Open();
-  if (!fp) return nullptr;
+  if (!fp) {
+    batch_.Fail();
+    return nullptr;
+  }
   std::fputs(head, fp);
   std::fputs(mark_.c_str(), fp);
   return fp;
@@ -90,19 +93,15 @@ FILE* Terminal_files::Open(tz::FileReplacement& file, const char* head) {
 
 bool Terminal_files::Close(tz::FileReplacement& file, FILE* fp) {
   std::fputs(mark_.c_str(), fp);
-  return file.Close() && file.Commit();
+  const bool closed = file.Close();
+  batch_.Add(file);  // one that failed fails the set
+  return closed;
 }
 
 bool Terminal_files::Put_in_place(std::string& unplaced, std::string& cause) {
-  if (batch_.Failed()) {
-    batch_.Commit();  // removes the temporary files
-    return false;
-  }
-  if (batch_.Commit(&unplaced)) return true;
-  // The rename's cause lies in the folder of the name, unless the name has
-  // become a folder itself.
-  const int error = batch_.Error();
-  cause = tz::FailureCause(error, error == EISDIR ? std::string() : tz::SplitName(tz::LinkEnd(unplaced)).folder);
+  if (batch_.Commit()) return true;
+  unplaced = batch_.Unplaced();
+  cause = batch_.Cause();
   return false;
 }
 
@@ -339,15 +338,9 @@ int Run_files::Stage_terminal_state(Terminal_files& set, const char* path) {
   std::snprintf(head, sizeof head, "# terminal state of %s \n# current_time = %d \n# \n",
                 system_.Object_name() ? system_.Object_name() : "", system_.Current_time());
   FILE* fp = Open_framework_file(set, file, Total_point::terminal_state_cannot_create, path, head);
-  if (!fp) {
-    // The components still report on their own terminal files (the lines
-    // that would name them go nowhere); none replaces its earlier file.
-    if (FILE* scratch = std::tmpfile()) {
-      system_.Terminal_state(scratch);
-      std::fclose(scratch);
-    }
-    return 0;
-  }
+  // Without it none of the set is put in place: the components are not
+  // asked for theirs.
+  if (!fp) return 0;
   const bool components_written = system_.Terminal_state(fp) != 0;
   if (!components_written) failed_ = true;
   return Close_framework_file(set, file, fp, Total_point::terminal_state_write_failed) && components_written ? 1 : 0;

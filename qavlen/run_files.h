@@ -68,11 +68,11 @@ struct Run_mark {
 };
 
 // The terminal files of a run, written together: each whole under a
-// temporary name, checked to its close, then all put in place at once by
-// Put_in_place, or none of them when one failed. Each begins and ends with
-// the run's mark, when it has one. The total system writes its own
-// (Run_files) and hands the set to its components for theirs
-// (Terminal_files_of).
+// temporary name, checked to its close and handed to the set's batch
+// (tz::ReplacementBatch), then all put in place at once by Put_in_place,
+// or none of them when one failed. Each begins and ends with the run's
+// mark, when it has one. The total system writes its own (Run_files) and
+// hands the set to its components for theirs (Terminal_files_of).
 class Terminal_files {
  public:
   // The set, its files marked with `mark` (none: "").
@@ -85,12 +85,13 @@ class Terminal_files {
   // (file.Cause()), and the set puts none of its files in place.
   FILE* Open(tz::FileReplacement& file, const char* head = "");
   // Ends the file with the mark, closes it checked to its close and hands
-  // it to the set; false when a write failed (the cause is the file's).
+  // it to the set; false when a write failed (the cause is the file's, and
+  // the set puts none of its files in place).
   bool Close(tz::FileReplacement& file, FILE* fp);
-  // Puts every file of the set in place, in the order closed; false when
-  // one of them failed (nothing is put in place) or a rename fails (that
-  // file and the ones after it keep their earlier versions; `unplaced`
-  // names it and `cause` says why).
+  // Puts every file of the set in place, in the order closed, all or none;
+  // false when one of them failed (nothing is put in place) or a rename
+  // fails (every earlier file is left as it was; `unplaced` names the file
+  // and `cause` says why).
   bool Put_in_place(std::string& unplaced, std::string& cause);
   bool Failed() const { return batch_.Failed(); }
 

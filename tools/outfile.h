@@ -1,24 +1,17 @@
-// The tools' output files: whether two output names lead to one file, and
-// an output that takes the place of an earlier file of its name only once
-// it is complete (tz::FileReplacement, tzreplace), written through a file
-// stream of its own; several outputs put in place together. Whether two
-// names lead to one existing file is tz::SameFile (tzfile).
+// The tools' output files: an output that takes the place of an earlier
+// file of its name only once it is complete (tz::FileReplacement,
+// tzreplace), written through a file stream of its own; alone, or with
+// others in a tz::ReplacementBatch, all or none. Whether two names lead to
+// one file: tz::SameFile, tz::SameFileWritten (tzfile).
 #ifndef OUTFILE_H
 #define OUTFILE_H
 
 #include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "tzreplace.h"
 
 namespace tzframe {
-
-// Whether two output names lead to one file: one existing file, or, while
-// neither exists, one name in one folder ("p.dat" and "./p.dat"). A link
-// to a file not made yet stands for that file.
-bool one_file(const std::string& a, const std::string& b);
 
 // An output file written under a temporary name beside its own and renamed
 // to it by Commit; until then an earlier file of that name stays as it was
@@ -40,8 +33,11 @@ class PendingOutput {
   std::ofstream& Stream() { return out; }
   // Flushes and closes the file; false when some write failed.
   bool Close();
-  // Puts the closed file in place of the name; false when it cannot.
+  // Puts the closed file in place of the name at once; false when it
+  // cannot.
   bool Commit() { return file.Commit(); }
+  // Hands the closed file to the batch, to be put in place with the others.
+  void AddTo(tz::ReplacementBatch& batch) { batch.Add(file); }
   // Removes the temporary file; nothing once committed.
   void Discard();
 
@@ -80,13 +76,6 @@ class PendingOutput {
 // The reason line for an output whose last step failed: its name and the
 // cause (cannot_write, toolframe).
 std::string cannot_write(const PendingOutput& output);
-
-// Puts the closed outputs in place together: all of them, or none, the
-// earlier files of their names then as they were. False when one could not
-// be put in place: `failed` receives its index in `outputs` and `cause` why
-// ("the folder <folder>: <system text>"). A stop signal that comes meanwhile
-// waits for the end.
-bool put_in_place(const std::vector<PendingOutput*>& outputs, std::size_t& failed, std::string& cause);
 
 }  // namespace tzframe
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tzfile.h"
+#include "tzsignal.h"
 
 namespace tz {
 
@@ -39,8 +40,6 @@ void sync_folder(const std::string& target) {
   ::close(fd);
 }
 
-ReplacementBatch* g_batch = nullptr;  // the outermost batch alive
-
 // The file a replacement of `name` writes (see ReplacedFile); empty, with
 // errno set, when the links of the name cannot be followed.
 std::string written_file(const std::string& name) {
@@ -54,6 +53,71 @@ std::string written_file(const std::string& name) {
   // A link to a file not made yet: the file is made where it points.
   return LinkEnd(name);
 }
+
+// The folder where the cause of a failed rename over `target` lies: the
+// target's, unless the name has become a folder itself (then none).
+std::string RenameFailureFolder(int error, const std::string& target) {
+  return error == EISDIR ? std::string() : SplitName(target).folder;
+}
+
+// The earlier file of a name that a batch replaces, kept under a second
+// name beside it (a hard link) while the batch's files are put in place, so
+// that it can be given back when a later rename fails. The second name is a
+// listed temporary: removing it never loses the file, which keeps its own
+// name.
+class KeptFile {
+ public:
+  explicit KeptFile(const std::string& target) : target_(target) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0) return;
+    existed_ = true;
+    if (!S_ISREG(st.st_mode)) return;  // a device, written in place: nothing is renamed over it
+    std::string name = TempBeside(target);
+    const int fd = listed_.Make(name);
+    if (fd >= 0) ::close(fd);
+    // The name is made free for the link at once: the stop signals are held.
+    if (fd >= 0 && ::unlink(name.c_str()) == 0 && ::link(target.c_str(), name.c_str()) == 0) {
+      kept_ = name;
+      return;
+    }
+    error_ = errno;
+    listed_.Untrack();
+  }
+  KeptFile(KeptFile&& other) noexcept
+      : target_(std::move(other.target_)),
+        existed_(other.existed_),
+        kept_(std::move(other.kept_)),
+        error_(other.error_),
+        listed_(std::move(other.listed_)) {
+    other.kept_.clear();
+  }
+  ~KeptFile() {
+    if (!kept_.empty()) ::unlink(kept_.c_str());
+  }
+  KeptFile(const KeptFile&) = delete;
+  KeptFile& operator=(const KeptFile&) = delete;
+
+  // Gives the name its earlier file again (or none, when it had none);
+  // false, with errno set, when it cannot.
+  bool PutBack() {
+    if (!existed_) return ::unlink(target_.c_str()) == 0;
+    if (kept_.empty()) {
+      errno = error_;
+      return error_ == 0;  // a device: nothing was renamed over it
+    }
+    if (std::rename(kept_.c_str(), target_.c_str()) != 0) return false;
+    kept_.clear();
+    listed_.Untrack();
+    return true;
+  }
+
+ private:
+  std::string target_;
+  bool existed_ = false;
+  std::string kept_;  // the second name; empty when none was made
+  int error_ = 0;     // why a regular file could not be kept
+  ListedTemp listed_;
+};
 
 }  // namespace
 
@@ -165,14 +229,9 @@ bool FileReplacement::Close() {
 
 bool FileReplacement::Commit() {
   if (temp_.empty()) return true;
-  if (g_batch) {
-    g_batch->pending_.push_back(ReplacementBatch::Pending{path_, temp_, target_, std::move(listed_), synced_});
-    temp_.clear();
-    return true;
-  }
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
     error_ = errno;
-    failed_folder_ = SplitName(target_).folder;
+    failed_folder_ = RenameFailureFolder(error_, target_);
     return false;
   }
   listed_.Untrack();
@@ -196,44 +255,45 @@ void FileReplacement::Failed(bool in_folder) {
   error_ = errno;
   failed_folder_ = in_folder ? SplitName(target_).folder : std::string();
   Discard();
-  if (g_batch) g_batch->Fail();
 }
 
 std::string FileReplacement::Cause() const { return FailureCause(error_, failed_folder_); }
 
 // ---- several files together ----
 
-ReplacementBatch::ReplacementBatch() : outer_(g_batch) {
-  if (!outer_) g_batch = this;
+ReplacementBatch::~ReplacementBatch() { Discard(); }
+
+void ReplacementBatch::Add(FileReplacement& file) {
+  if (file.error_ != 0) Fail();
+  if (file.temp_.empty()) return;
+  pending_.push_back(Pending{file.path_, file.temp_, file.target_, std::move(file.listed_), file.synced_});
+  file.temp_.clear();
 }
 
-ReplacementBatch::~ReplacementBatch() {
-  if (outer_) return;
-  Discard();
-  g_batch = nullptr;
-}
-
-void ReplacementBatch::Fail() {
-  if (outer_) {
-    outer_->Fail();
-    return;
-  }
-  failed_ = true;
-}
-
-bool ReplacementBatch::Failed() const { return outer_ ? outer_->Failed() : failed_; }
-
-bool ReplacementBatch::Commit(std::string* unplaced) {
-  if (outer_) return true;
+bool ReplacementBatch::Commit() {
   if (failed_) {
     Discard();
     return false;
   }
+  StopSignalsHeld held;  // the renames, and their undoing, run whole
+  // The earlier files of every name but the last: should its rename fail,
+  // the last keeps its own.
+  std::vector<KeptFile> kept;
+  kept.reserve(pending_.size());
+  for (std::size_t k = 0; k + 1 < pending_.size(); ++k) kept.emplace_back(pending_[k].target);
   for (std::size_t k = 0; k < pending_.size(); ++k) {
     Pending& p = pending_[k];
     if (std::rename(p.temp.c_str(), p.target.c_str()) != 0) {
-      error_ = errno;
-      if (unplaced) *unplaced = p.name;
+      RenameFailed(k, errno);
+      // The names renamed before it give their new files back.
+      for (std::size_t j = 0; j < k; ++j) {
+        if (kept[j].PutBack()) {
+          if (pending_[j].synced) sync_folder(pending_[j].target);
+          continue;
+        }
+        const int why = errno;
+        not_taken_back_ += "; the new " + pending_[j].name + " could not be taken back: " + std::strerror(why);
+      }
       pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(k));
       Discard();
       return false;
@@ -244,6 +304,14 @@ bool ReplacementBatch::Commit(std::string* unplaced) {
   pending_.clear();
   return true;
 }
+
+void ReplacementBatch::RenameFailed(std::size_t at, int error) {
+  error_ = error;
+  unplaced_ = pending_[at].name;
+  failed_folder_ = RenameFailureFolder(error, pending_[at].target);
+}
+
+std::string ReplacementBatch::Cause() const { return FailureCause(error_, failed_folder_) + not_taken_back_; }
 
 void ReplacementBatch::Discard() {
   for (Pending& p : pending_) {

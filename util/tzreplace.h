@@ -22,10 +22,15 @@
 // is short and whose output is large, the flush would be a noticeable part
 // of the run.
 //
-// A ReplacementBatch puts the files committed while it lives in place
-// together, at its own Commit, or none of them when one failed: files that
-// belong together (a terminal state and the files it names) are all of one
-// run or all of the earlier one.
+// A ReplacementBatch puts several closed files in place together, all of
+// them or none: files that belong together (a terminal state and the files
+// it names, a tool's outputs) are all of one run or all of the earlier one.
+// A file joins the batch it is handed to (Add), visibly where it is
+// written; Commit alone puts a file in place on its own, at once. The
+// batch keeps the earlier file of each name under a second name until all
+// its renames succeeded, and when one fails the renames before it are
+// undone; a stop signal waits meanwhile, so that no stop cuts the set in
+// two.
 //
 // Every temporary file not yet in place is on the list of temporary files
 // (tztemp.h): the program's exit and every stop remove it.
@@ -59,8 +64,9 @@ class FileReplacement {
   // writing (the name itself when it is written in place), null as Open.
   // The writer closes its stream, checked, before Commit.
   const char* Create();
-  // Puts the closed file in place of its name, or hands it to the batch
-  // that lives; false when the rename fails.
+  // Puts the closed file in place of its name at once, on its own (see
+  // ReplacementBatch::Add for files put in place together); false when the
+  // rename fails.
   bool Commit();
   // Removes the temporary file; nothing once committed.
   void Discard();
@@ -77,6 +83,7 @@ class FileReplacement {
   std::string Cause() const;
 
  private:
+  friend class ReplacementBatch;
   int Make();
   // Notes the failure of a step with its cause (errno), in the folder of
   // the target when `in_folder`, and removes the temporary file.
@@ -114,36 +121,50 @@ std::string OpenFailureCause(const std::string& path, int error);
 
 class ReplacementBatch {
  public:
-  // A batch made while another lives joins it: the outer one commits.
-  ReplacementBatch();
-  ~ReplacementBatch();  // removes what was not put in place
+  ReplacementBatch() = default;
+  ~ReplacementBatch();  // removes the files not put in place
   ReplacementBatch(const ReplacementBatch&) = delete;
   ReplacementBatch& operator=(const ReplacementBatch&) = delete;
 
-  // Marks the batch failed: nothing of it will be put in place.
-  void Fail();
-  bool Failed() const;
-  // Puts every committed file in place, in the order committed; false when
-  // the batch failed (nothing is put in place) or a rename failed (that file
-  // and the ones after it are left as they were; `unplaced` receives its name
-  // and Error() the rename's error). A joined batch does nothing and gives
-  // true.
-  bool Commit(std::string* unplaced = nullptr);
+  // Takes the closed file, to be put in place with the others at Commit (a
+  // name written in place has nothing left to put in place). A file whose
+  // last step failed fails the batch.
+  void Add(FileReplacement& file);
+  // Marks the batch failed: none of its files will be put in place.
+  void Fail() { failed_ = true; }
+  bool Failed() const { return failed_; }
+  // Puts every file in place, in the order added, all or none, the stop
+  // signals held meanwhile. False when the batch failed (its files are
+  // removed, nothing is put in place) or a rename failed: the names renamed
+  // before it get their earlier files back (a name that had none has none
+  // again), it and those after it keep theirs, and the new files are
+  // removed; Unplaced() names it, Error() and Cause() say why.
+  bool Commit();
+  const std::string& Unplaced() const { return unplaced_; }
   int Error() const { return error_; }
+  // The rename's cause: "<cause>", or "the folder <folder>: <cause>" when it
+  // lies in the folder (every cause but the name's having become a folder);
+  // then, for each earlier file that could not be given back,
+  // "; the new <name> could not be taken back: <cause>".
+  std::string Cause() const;
 
  private:
-  friend class FileReplacement;
   struct Pending {
     std::string name, temp, target;
     ListedTemp listed;
     bool synced;
   };
+  // Notes the failed rename of the file at `at`: its name, the error and
+  // the folder where it lies.
+  void RenameFailed(std::size_t at, int error);
   void Discard();
 
-  ReplacementBatch* outer_;
   bool failed_ = false;
-  int error_ = 0;
   std::vector<Pending> pending_;
+  std::string unplaced_;
+  int error_ = 0;
+  std::string failed_folder_;
+  std::string not_taken_back_;  // "; the new <name> could not be taken back: <cause>", each
 };
 
 }  // namespace tz

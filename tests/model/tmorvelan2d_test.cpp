@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -1127,6 +1129,69 @@ TEST(Tmorvelan2dOutputs, OutputOnAFullDiskIsReportedAndTheOthersWritten) {
     Check(d, run);
   }
 }
+
+const std::string kWhy420 =
+    "    The new file, written whole, could not be renamed over its name: none of\n"
+    "    the terminal files was replaced, the earlier ones are all left as they were\n"
+    "    (those renamed before it were given their earlier versions back). The\n"
+    "    program ends with status 1.\n";
+
+// Makes the file one that may only be appended to (chattr +a), or an
+// ordinary one again; false, errno set, where the file system or the
+// privileges do not allow it.
+bool SetAppendOnly(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (set) {
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  const int why = errno;
+  ::close(fd);
+  errno = why;
+  return set;
+}
+
+// A rename that fails midway: the stock file, put in place last, may only
+// be appended to, and no rename replaces such a file, whoever runs the
+// program. The terminal discharge file and the terminal state, renamed
+// before it, are given their earlier files back: all three are the earlier
+// run's byte for byte, the report names the file and the cause, the exit
+// status is 1 and nothing is left beside them; the series are those of a
+// sound run.
+TEST(Tmorvelan2dOutputs, ARenameThatFailsMidwayLeavesEveryEarlierTerminalFile) {
+  qtest::Qavlensdir why(qtest::explain_dir().c_str());
+  Folder probe;
+  probe.write("probe", "");
+  if (!SetAppendOnly(probe.file("probe"), true)) GTEST_SKIP() << "no append-only files here: " << std::strerror(errno);
+  ASSERT_TRUE(SetAppendOnly(probe.file("probe"), false));
+  const Shape shape;
+  Folder ref;
+  Result r = cli::run(cli::tmorvelan2d, ref, Shaped(shape).input("1200\n1200\nY\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  Folder d;
+  const std::string stock = d.file("tmorvelan2d.tsd");
+  struct Ordinary {  // the folder can be removed afterwards, whatever failed
+    std::string path;
+    ~Ordinary() { SetAppendOnly(path, false); }
+  } ordinary{stock};
+  Case run = Shaped(shape, "the stock file append-only");
+  for (const std::string& f : TerminalNames(shape)) run.file(f, Earlier(f));
+  run.setup([&](const Folder&) { ASSERT_TRUE(SetAppendOnly(stock, true)) << std::strerror(errno); })
+      .input("1200\n1200\nY\n")
+      .status(1)
+      .out(r.out)
+      .err(r.err +
+           "E : total.cpp : 420 : Cannot put the new 'tmorvelan2d.tsd' in place: the folder .: Operation not "
+           "permitted.\n" +
+           kWhy420 + kSystem)
+      .leaves(FolderNames(shape));
+  for (const std::string& f : OutputNames(shape)) run.writes(f, IsTerminal(shape, f) ? Earlier(f) : ref.read(f));
+  Check(d, run);
+}
+
 // An output whose link leads into a folder that does not exist: the report
 // names the file, the folder where the cause lies and the cause.
 TEST(Tmorvelan2dOutputs, OutputThatCannotBeMadeNamesTheFolderAndTheCause) {

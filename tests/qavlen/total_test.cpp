@@ -1055,6 +1055,8 @@ using Filer_basin = Basin_with<Filer>;
 // Every output of the run that could not be created or written makes the
 // exit status 1, and the other outputs are still written: the terminal
 // state, the stock, a component's own terminal file, an output file port.
+// The components are asked for their terminal state (and write their own
+// files) only into a terminal-state file that could be created.
 TEST(TotalSystemFiles, OutputsThatCannotBeWrittenGiveExitStatus1) {
   qtest::Qavlensdir none(nullptr);
   const std::string sys = "    Total_system sys 0\n";
@@ -1064,34 +1066,35 @@ TEST(TotalSystemFiles, OutputsThatCannotBeWrittenGiveExitStatus1) {
     int result;
     int exit_status;
     std::string err;
+    bool asked;  // the component was asked for its terminal state
   } cases[] = {
       {"all written", [](Filer_basin& b) { return b.Write_terminal_state("t.tst") + b.Write_send_port_stock("t.tsd"); },
-       2, 0, ""},
+       2, 0, "", true},
       {"terminal state on a full disk", [](Filer_basin& b) { return b.Write_terminal_state("/dev/full"); }, 0, 1,
-       "E : total.cpp : 392 : Cannot write file '/dev/full': No space left on device.\n" + sys},
+       "E : total.cpp : 392 : Cannot write file '/dev/full': No space left on device.\n" + sys, true},
       {"stock on a full disk", [](Filer_basin& b) { return b.Write_send_port_stock("/dev/full"); }, 0, 1,
-       "E : total.cpp : 408 : Cannot write file '/dev/full': No space left on device.\n" + sys},
+       "E : total.cpp : 408 : Cannot write file '/dev/full': No space left on device.\n" + sys, false},
       {"stock not created", [](Filer_basin& b) { return b.Write_send_port_stock("no/t.tsd"); }, 0, 1,
        "E : total.cpp : 404 : Cannot open file 'no/t.tsd' (mode \"w\"): the folder no: No such file or directory.\n" +
-           sys},
-      // The component's own file is still written when the terminal-state
-      // file cannot be created.
+           sys,
+       false},
       {"terminal state not created", [](Filer_basin& b) { return b.Write_terminal_state("no/t.tst"); }, 0, 1,
        "E : total.cpp : 386 : Cannot open file 'no/t.tst' (mode \"w\"): the folder no: No such file or directory.\n" +
-           sys},
+           sys,
+       false},
       {"component's file",
        [](Filer_basin& b) {
          b.element.fail = true;
          return b.Write_terminal_state("t.tst");
        },
-       0, 1, ""},
+       0, 1, "", true},
       // The name of the terminal state became a folder before the rename.
       {"terminal state's name a folder now",
        [](Filer_basin& b) {
          b.element.folder_made = "t.tst";
          return b.Write_terminal_state("t.tst");
        },
-       0, 1, "E : total.cpp : 420 : Cannot put the new 't.tst' in place: Is a directory.\n" + sys},
+       0, 1, "E : total.cpp : 420 : Cannot put the new 't.tst' in place: Is a directory.\n" + sys, true},
   };
   for (const Case& c : cases) {
     cli::Folder dir;
@@ -1104,8 +1107,7 @@ TEST(TotalSystemFiles, OutputsThatCannotBeWrittenGiveExitStatus1) {
         dir.path());
     EXPECT_EQ(o.status, 10 * c.result + c.exit_status) << c.name;
     EXPECT_EQ(o.err, c.err) << c.name;
-    EXPECT_EQ(read_file(dir.file("own.dat")), std::string(c.name).find("stock") == std::string::npos ? "written\n" : "")
-        << c.name;
+    EXPECT_EQ(read_file(dir.file("own.dat")), c.asked ? "written\n" : "") << c.name;
   }
   // A terminal state whose component failed is still written whole.
   cli::Folder dir;

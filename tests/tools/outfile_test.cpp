@@ -14,7 +14,7 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "tzfile.h"
+#include "tzreplace.h"
 
 namespace {
 
@@ -35,44 +35,6 @@ class OutFile : public testing::Test {
   cli::Folder dir_;
   cli::In_folder in_{dir_.path()};
 };
-
-TEST_F(OutFile, NamesOfOneFile) {
-  put("a.dat", "a");
-  put("b.dat", "b");
-  ASSERT_EQ(link("a.dat", "hard.dat"), 0);
-  ASSERT_EQ(symlink("a.dat", "soft.dat"), 0);
-  fs::create_directory("sub");
-  ASSERT_EQ(symlink("sub/new.dat", "dangling.dat"), 0);
-  ASSERT_EQ(symlink("dangling.dat", "twice.dat"), 0);
-  struct Case {
-    const char *a, *b;
-    bool same, one;
-  } cases[] = {
-      {"a.dat", "a.dat", true, true},
-      {"a.dat", "./a.dat", true, true},
-      {"a.dat", "sub/../a.dat", true, true},
-      {"a.dat", "hard.dat", true, true},
-      {"a.dat", "soft.dat", true, true},
-      {"a.dat", "b.dat", false, false},
-      {"a.dat", "new.dat", false, false},   // one name not there yet
-      {"new.dat", "new.dat", false, true},  // neither there yet
-      {"new.dat", "./new.dat", false, true},
-      {"sub/new.dat", "sub/../sub/new.dat", false, true},
-      {"new.dat", "sub/new.dat", false, false},
-      {"new.dat", "other.dat", false, false},
-      {"nodir/new.dat", "nodir/new.dat", false, true},
-      {"nodir/new.dat", "./nodir/new.dat", false, false},  // no folder to compare
-      {"dangling.dat", "sub/new.dat", false, true},        // a link to a file not made yet stands for it
-      {"dangling.dat", "./sub/../sub/new.dat", false, true},
-      {"dangling.dat", "twice.dat", false, true},
-      {"dangling.dat", "new.dat", false, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(tz::SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
-    EXPECT_EQ(tzframe::one_file(c.a, c.b), c.one) << c.a << " " << c.b;
-    EXPECT_EQ(tzframe::one_file(c.b, c.a), c.one) << c.b << " " << c.a;
-  }
-}
 
 // The earlier file stays as it was until the commit, which replaces it
 // whole and keeps its permissions; nothing is left beside it.
@@ -218,10 +180,10 @@ TEST_F(OutFile, AFailureSaysWhereAndWhy) {
   }
 }
 
-// Outputs put in place together: all of them; or, when one cannot be put
-// in place (here its name became a folder after its file was written),
-// none: an earlier file of an output renamed before it is back under its
-// name, a new one is gone, and no temporary file is left.
+// Outputs put in place together, in one batch: all of them; or, when one
+// cannot be put in place (here its name became a folder after its file was
+// written), none: an earlier file of an output renamed before it is back
+// under its name, a new one is gone, and no temporary file is left.
 TEST_F(OutFile, OutputsArePutInPlaceTogetherOrNotAtAll) {
   for (bool earlier : {true, false}) {
     const std::string what = earlier ? "over earlier files" : "new files";
@@ -240,11 +202,12 @@ TEST_F(OutFile, OutputsArePutInPlaceTogetherOrNotAtAll) {
       }
       fs::create_directory("s.dat");
       put("s.dat/inside", "x");
-      std::size_t failed = 9;
-      std::string cause;
-      EXPECT_FALSE(tzframe::put_in_place({&p, &s}, failed, cause)) << what;
-      EXPECT_EQ(failed, 1u) << what;
-      EXPECT_NE(cause.find("the folder .: "), std::string::npos) << cause;
+      tz::ReplacementBatch batch;
+      p.AddTo(batch);
+      s.AddTo(batch);
+      EXPECT_FALSE(batch.Commit()) << what;
+      EXPECT_EQ(batch.Unplaced(), "s.dat") << what;
+      EXPECT_EQ(batch.Cause(), std::strerror(EISDIR)) << what;
     }
     EXPECT_EQ(entries(), (earlier ? std::set<std::string>{"p.dat", "s.dat"} : std::set<std::string>{"s.dat"})) << what;
     if (earlier) {
@@ -259,9 +222,10 @@ TEST_F(OutFile, OutputsArePutInPlaceTogetherOrNotAtAll) {
   p.Stream() << "new p\n";
   s.Stream() << "new s\n";
   ASSERT_TRUE(p.Close() && s.Close());
-  std::size_t failed = 9;
-  std::string cause;
-  EXPECT_TRUE(tzframe::put_in_place({&p, &s}, failed, cause));
+  tz::ReplacementBatch batch;
+  p.AddTo(batch);
+  s.AddTo(batch);
+  EXPECT_TRUE(batch.Commit());
   EXPECT_EQ(read("p.dat"), "new p\n");
   EXPECT_EQ(read("s.dat"), "new s\n");
   EXPECT_EQ(entries(), (std::set<std::string>{"p.dat", "s.dat"}));

@@ -41,8 +41,10 @@ TEST(SameFileWritten, NamesAndLinksThatLeadToOneFileNotMadeYet) {
   cli::Folder folder;
   cli::In_folder in(folder.path());
   std::ofstream("x") << "x";
+  std::ofstream("y") << "x";
   fs::create_directory("sub");
   fs::create_hard_link("x", "hard");
+  fs::create_symlink("x", "soft");
   fs::create_symlink("new", "to-new");
   fs::create_symlink("sub/new", "to-sub-new");
   fs::create_symlink("../new", "sub/up-new");
@@ -53,12 +55,23 @@ TEST(SameFileWritten, NamesAndLinksThatLeadToOneFileNotMadeYet) {
     const char *a, *b;
     bool same;
   } cases[] = {
-      {"x", "hard", true},           {"new", "./new", true},
-      {"new", "sub/../new", true},   {"new", "to-new", true},
-      {"to-new", "chain", true},     {"sub/new", "to-sub-new", true},
-      {"no/new", "no/new", true},    {"new", "other", false},
-      {"new", "sub/new", false},     {"to-new", "to-sub-new", false},
-      {"no/new", "no/other", false}, {"loop-a", "loop-b", false},
+      {"x", "hard", true},
+      {"x", "soft", true},
+      {"x", "y", false},
+      {"x", "new", false},  // one there, one not made yet
+      {"new", "./new", true},
+      {"new", "sub/../new", true},
+      {"new", "to-new", true},
+      {"to-new", "chain", true},
+      {"sub/new", "to-sub-new", true},
+      {"to-sub-new", "./sub/../sub/new", true},
+      {"no/new", "no/new", true},
+      {"no/new", "./no/new", false},  // no folder to compare
+      {"new", "other", false},
+      {"new", "sub/new", false},
+      {"to-new", "to-sub-new", false},
+      {"no/new", "no/other", false},
+      {"loop-a", "loop-b", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tz::SameFileWritten(c.a, c.b), c.same) << c.a << " " << c.b;

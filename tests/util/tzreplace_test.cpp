@@ -1,6 +1,7 @@
 #include "tzreplace.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,31 +170,69 @@ TEST(FileReplacement, AFailureKeepsItsCauseAndTheFolderWhereItLies) {
   for (const auto& o : opened) EXPECT_EQ(tz::OpenFailureCause(o.name, o.error), o.cause) << o.name;
 }
 
-// Files that belong together are put in place together at the end of
-// their batch, or none of them when one failed; a batch made inside
-// another joins it.
+// Files that belong together are put in place together at their batch's
+// Commit, or none of them when one failed; a file committed on its own
+// meanwhile is in place at once.
 TEST(ReplacementBatch, FilesArePutInPlaceTogetherOrNotAtAll) {
   for (bool fail : {false, true}) {
     Folder d;
-    for (const char* n : {"a", "b", "c"}) d.write(n, std::string("earlier ") + n + "\n");
+    for (const char* n : {"a", "b", "c", "alone"}) d.write(n, std::string("earlier ") + n + "\n");
     if (fail) fs::create_directory(d.file("c.new"));
     tz::ReplacementBatch batch;
-    {
-      tz::ReplacementBatch inner;
-      tz::FileReplacement a(d.file("a"));
-      ASSERT_TRUE(Write(a, "new a\n") && a.Commit());
-      EXPECT_TRUE(inner.Commit());
-    }
-    tz::FileReplacement b(d.file("b"));
-    ASSERT_TRUE(Write(b, "new b\n") && b.Commit());
+    tz::FileReplacement a(d.file("a")), b(d.file("b"));
+    ASSERT_TRUE(Write(a, "new a\n") && Write(b, "new b\n"));
+    batch.Add(a);
+    batch.Add(b);
+    tz::FileReplacement alone(d.file("alone"));
+    ASSERT_TRUE(Write(alone, "new alone\n") && alone.Commit());
+    EXPECT_EQ(d.read("alone"), "new alone\n");
     tz::FileReplacement c(d.file(fail ? "c.new" : "c"));
-    EXPECT_EQ(Write(c, "new c\n") && c.Commit(), !fail);
+    EXPECT_EQ(Write(c, "new c\n"), !fail);
+    batch.Add(c);
     EXPECT_EQ(d.read("a"), "earlier a\n");
     EXPECT_EQ(batch.Failed(), fail);
     EXPECT_EQ(batch.Commit(), !fail);
-    for (const char* n : {"a", "b"}) EXPECT_EQ(d.read(n), std::string(fail ? "earlier " : "new ") + n + "\n") << fail;
-    EXPECT_EQ(d.read("c"), fail ? "earlier c\n" : "new c\n");
-    EXPECT_EQ(d.entries().size(), fail ? 4u : 3u) << "a temporary file is left";
+    EXPECT_EQ(batch.Unplaced(), "");  // no rename failed
+    for (const char* n : {"a", "b", "c"})
+      EXPECT_EQ(d.read(n), std::string(fail ? "earlier " : "new ") + n + "\n") << fail;
+    EXPECT_EQ(d.entries().size(), fail ? 5u : 4u) << "a temporary file is left";
+  }
+}
+
+// A rename that fails midway (here the third name became a folder after
+// its file was written) puts nothing in place: the names renamed before it
+// have their earlier files back, byte for byte, a name that had none has
+// none again, and no temporary file or second name is left. The stop
+// signals, held meanwhile, are as they were afterwards.
+TEST(ReplacementBatch, ARenameThatFailsMidwayLeavesEveryEarlierFileAsItWas) {
+  for (bool earlier : {true, false}) {
+    Folder d;
+    if (earlier) {
+      d.write("a", "earlier a\n");
+      d.write("b", "earlier b\n");
+    }
+    {
+      tz::ReplacementBatch batch;
+      tz::FileReplacement a(d.file("a")), b(d.file("b")), c(d.file("c"));
+      for (tz::FileReplacement* r : {&a, &b, &c}) {
+        ASSERT_TRUE(Write(*r, "new\n"));
+        batch.Add(*r);
+      }
+      fs::create_directory(d.file("c"));
+      d.write("c/inside", "x");
+      EXPECT_FALSE(batch.Commit()) << earlier;
+      EXPECT_EQ(batch.Unplaced(), d.file("c"));
+      EXPECT_EQ(batch.Error(), EISDIR);
+      EXPECT_EQ(batch.Cause(), "Is a directory");
+    }
+    EXPECT_EQ(d.entries(), (earlier ? std::set<std::string>{"a", "b", "c"} : std::set<std::string>{"c"})) << earlier;
+    if (earlier) {
+      EXPECT_EQ(d.read("a"), "earlier a\n");
+      EXPECT_EQ(d.read("b"), "earlier b\n");
+    }
+    sigset_t held;
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, nullptr, &held), 0);
+    EXPECT_EQ(sigismember(&held, SIGINT), 0);
   }
 }
 
@@ -214,7 +253,8 @@ TEST(ReplacementBatch, TemporaryFilesAreRemovedAtExitAndOnDemand) {
   EXPECT_TRUE(d.entries().empty());
   tz::ReplacementBatch batch;
   tz::FileReplacement r(path);
-  ASSERT_TRUE(Write(r, "new\n") && r.Commit());
+  ASSERT_TRUE(Write(r, "new\n"));
+  batch.Add(r);
   EXPECT_EQ(d.entries().size(), 1u);
   tz::RemoveTemporaries();
   EXPECT_TRUE(d.entries().empty());

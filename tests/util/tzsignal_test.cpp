@@ -32,7 +32,8 @@ TEST(StopSignals, TheFirstIsNotedTheSecondEndsTheProgram) {
         tz::ReplacementBatch batch;
         tz::FileReplacement r(path);
         std::FILE* f = r.Open();
-        if (!f || !r.Close() || !r.Commit()) return 3;
+        if (!f || !r.Close()) return 3;
+        batch.Add(r);
         std::raise(SIGINT);
         return 4;
       },

@@ -31,6 +31,7 @@
 #include "tzdfstream.h"
 #include "tzfile.h"
 #include "tzlines.h"
+#include "tzreplace.h"
 #include "tzstr.h"
 #include "tztemp.h"
 #include "tzunits.h"
@@ -355,12 +356,12 @@ class Outputs {
   }
   std::ofstream& operator[](int i) { return files[i].Stream(); }
   void Commit() {
-    for (tzframe::PendingOutput& f : files)
+    tz::ReplacementBatch batch;
+    for (tzframe::PendingOutput& f : files) {
       if (!f.Close()) CannotWrite(f);
-    std::size_t failed = 0;
-    std::string cause;
-    if (!tzframe::put_in_place({&files[0], &files[1]}, failed, cause))
-      tzframe::fatal(tzframe::cannot_write(files[failed].Name(), cause));
+      f.AddTo(batch);
+    }
+    if (!batch.Commit()) tzframe::fatal(tzframe::cannot_write(batch.Unplaced(), batch.Cause()));
   }
 
  private:
@@ -440,7 +441,7 @@ int main(int argc, char** argv) {
   RefuseInputAsOutput(in, out);
   const std::string out2 = AskName("# output file (Morvelan Initial State Format) : ");
   RefuseInputAsOutput(in, out2);
-  if (tzframe::one_file(out, out2)) tzframe::fatal("the output files " + out + " and " + out2 + " are one file.");
+  if (tz::SameFileWritten(out, out2)) tzframe::fatal("the output files " + out + " and " + out2 + " are one file.");
 
   tzframe::doing("asking the values");
   const Values v = AskValues(net.type);
