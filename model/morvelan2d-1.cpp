@@ -564,6 +564,9 @@ int Morvelan2d::Save_terminal_state(FILE* fp) {
     Report_fopen(Morvelan2d_point::terminal_file_cannot_create, name.c_str(), "w", file.Cause());
     return 0;
   }
+  // A set that failed before (its terminal-state file could not be made)
+  // puts nothing in place: the file can be made, nothing more to know.
+  if (files.Failed()) return 0;
   std::fputs(
       "[Comment]\n"
       "These are discharge data at both ends of all edges.\n"

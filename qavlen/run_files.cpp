@@ -338,9 +338,20 @@ int Run_files::Stage_terminal_state(Terminal_files& set, const char* path) {
   std::snprintf(head, sizeof head, "# terminal state of %s \n# current_time = %d \n# \n",
                 system_.Object_name() ? system_.Object_name() : "", system_.Current_time());
   FILE* fp = Open_framework_file(set, file, Total_point::terminal_state_cannot_create, path, head);
-  // Without it none of the set is put in place: the components are not
-  // asked for theirs.
-  if (!fp) return 0;
+  if (!fp) {
+    // None of the set will be put in place. The components are still asked
+    // for their terminal state, so that what keeps their own files from
+    // being made is reported too: they find the set failed and write none
+    // of their files, and the lines that would name them go to memory.
+    char* lines = nullptr;
+    std::size_t size = 0;
+    if (FILE* nowhere = open_memstream(&lines, &size)) {
+      system_.Terminal_state(nowhere);
+      std::fclose(nowhere);
+    }
+    std::free(lines);
+    return 0;
+  }
   const bool components_written = system_.Terminal_state(fp) != 0;
   if (!components_written) failed_ = true;
   return Close_framework_file(set, file, fp, Total_point::terminal_state_write_failed) && components_written ? 1 : 0;

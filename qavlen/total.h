@@ -105,8 +105,9 @@ class Total_system : public Sub_system {
   // each written whole under a temporary name (tz::FileReplacement), then
   // all put in place together. One that cannot be created (total 386) or
   // written (total 392) is reported, and none of them replaces its earlier
-  // file; without the terminal-state file the components are not asked for
-  // theirs. 1 when the file and every component's files were written.
+  // file; without the terminal-state file the components are still asked,
+  // so that what keeps their own files from being made is reported, and
+  // write none. 1 when the file and every component's files were written.
   int Write_terminal_state(const char* path);
 
   // The send-port stock files: every send port's buffered packs, written as

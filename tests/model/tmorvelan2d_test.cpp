@@ -1228,6 +1228,18 @@ TEST(Tmorvelan2dOutputs, OutputThatCannotBeMadeNamesTheFolderAndTheCause) {
                  .err(cli::contains(c.report))
                  .leaves(names));
   }
+  // Without its terminal-state file the run writes none of its terminal
+  // files, and still says what keeps the element's own from being made.
+  std::set<std::string> names = FolderNames(shape);  // the two links, no .tsd
+  names.erase("tmorvelan2d.tsd");
+  Folder d;
+  Check(d, Shaped(shape, "tmorvelan2d.tst and ini.dat.tst")
+               .symlink("tmorvelan2d.tst", "gone/tmorvelan2d.tst")
+               .symlink("ini.dat.tst", "gone/ini.dat.tst")
+               .input("1200\n1200\nY\n")
+               .status(1)
+               .err(cli::contains(cases[2].report + cases[4].report))
+               .leaves(names));
 }
 
 // An output that outgrows a file-size limit, with SIGXFSZ at its default

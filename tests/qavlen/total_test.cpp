@@ -1055,8 +1055,9 @@ using Filer_basin = Basin_with<Filer>;
 // Every output of the run that could not be created or written makes the
 // exit status 1, and the other outputs are still written: the terminal
 // state, the stock, a component's own terminal file, an output file port.
-// The components are asked for their terminal state (and write their own
-// files) only into a terminal-state file that could be created.
+// The components are asked for their terminal state also when the
+// terminal-state file could not be created, so that their own files are
+// reported on; the stock file does not ask them.
 TEST(TotalSystemFiles, OutputsThatCannotBeWrittenGiveExitStatus1) {
   qtest::Qavlensdir none(nullptr);
   const std::string sys = "    Total_system sys 0\n";
@@ -1081,7 +1082,7 @@ TEST(TotalSystemFiles, OutputsThatCannotBeWrittenGiveExitStatus1) {
       {"terminal state not created", [](Filer_basin& b) { return b.Write_terminal_state("no/t.tst"); }, 0, 1,
        "E : total.cpp : 386 : Cannot open file 'no/t.tst' (mode \"w\"): the folder no: No such file or directory.\n" +
            sys,
-       false},
+       true},
       {"component's file",
        [](Filer_basin& b) {
          b.element.fail = true;
