@@ -9,8 +9,10 @@
 #   sh steps.sh 14400 3600 24 12 6            the step halved, twice
 #   sh steps.sh 14400 3600 12/40 12/80 12/160 the divisions doubled, twice
 # Each run works on a copy of the folder's files; the folder itself is not
-# changed. Needs tmorvelan2d on the PATH, and event.awk and balance.awk
-# beside this script.
+# changed. Every run must reach LENGTH: one that ends short of it (status
+# 2, the rain file has no usable record for a step) or fails stops the
+# script, which says so and prints no row for it. Needs tmorvelan2d on the
+# PATH, and event.awk and balance.awk beside this script.
 set -e
 tools=$(cd "$(dirname "$0")" && pwd)
 here=$(pwd)
@@ -47,7 +49,14 @@ for run in "$@"; do
     END { if (shown != "") print shown > "divisions" }' "$params" > params.new
   mv params.new "$params"
   if [ -z "$divisions" ]; then divisions=$(cat divisions); fi
-  if ! printf '%s\n%s\nY\n' "$length" "$increment" | tmorvelan2d > console 2> errors; then
+  status=0
+  printf '%s\n%s\nY\n' "$length" "$increment" | tmorvelan2d > console 2> errors || status=$?
+  if [ "$status" -eq 2 ]; then
+    echo "steps.sh: the run $run ended short of the $length s asked (status 2), and gives no row:" >&2
+    tail -n 1 errors >&2
+    exit 2
+  elif [ "$status" -ne 0 ]; then
+    echo "steps.sh: the run $run ended with status $status, and gives no row:" >&2
     cat errors >&2
     exit 1
   fi

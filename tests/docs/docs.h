@@ -15,10 +15,12 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/chain.h"
 #include "cli/cli.h"
 #include "cli/series.h"
 
@@ -115,6 +117,49 @@ inline double TotalArea(const std::string& console) {
   return std::stod(console.substr(at + key.size()));
 }
 
+// The line of `text` that begins with `head`, without its line end; a
+// failure and "" when there is none.
+inline std::string LineStarting(const std::string& text, const std::string& head) {
+  const std::string lines = "\n" + text;
+  std::size_t at = lines.find("\n" + head);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no line beginning with \"" << head << "\" in\n" << text;
+    return "";
+  }
+  ++at;
+  return lines.substr(at, lines.find('\n', at) - at);
+}
+
+// The doc quotes the line of a program's output that begins with `head`.
+inline void ExpectQuotesLine(const std::string& doc, const std::string& output, const std::string& head) {
+  const std::string line = LineStarting(output, head);
+  if (!line.empty()) ExpectSays(doc, line);
+}
+
+// The text with its line `n` (from 1) in place of the one it had.
+inline std::string WithLine(const std::string& text, int n, const std::string& line) {
+  std::size_t at = 0;
+  for (int k = 1; k < n && at != std::string::npos; ++k) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos || at >= text.size()) {
+    ADD_FAILURE() << "no line " << n << " in\n" << text;
+    return text;
+  }
+  return text.substr(0, at) + line + text.substr(text.find('\n', at));
+}
+
+// The first `n` lines of the text.
+inline std::string FirstLines(const std::string& text, int n) {
+  std::size_t at = 0;
+  for (int k = 0; k < n && at != std::string::npos; ++k) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  return at == std::string::npos ? text : text.substr(0, at);
+}
+
 // ---- the scripts of docs/examples ------------------------------------------
 
 inline const cli::Program kShell{"/bin/sh"};
@@ -132,6 +177,29 @@ inline std::string ProgramPath() {
 // the PATH.
 inline cli::Case Command(const std::string& line) {
   return cli::Case(line).args({"-c", line}).env("PATH", ProgramPath());
+}
+#endif
+
+// ---- runs of the small basin ------------------------------------------------
+
+#if defined(TZ_PELMIC_EXE) && defined(TZ_DORVASK_EXE) && defined(TZ_SARNOLT_EXE) && defined(TZ_TMORVELAN2D_EXE)
+// The small basin of docs/examples prepared, and its first run (1800 s in
+// targets of 600 s); its console.
+inline std::string FirstRunOfTheSmallBasin(const cli::Folder& d) {
+  cli::prepare_basin(d, kExamples);
+  cli::Result r = cli::run(cli::tmorvelan2d, {}, d.path(), Example("tmorvelan2d.answers"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// tmorvelan2d run on the basin of d as the case sets it up: refused with
+// status 1 and `report` on the error stream, every file of the folder as
+// it was, `names` the files the folder holds afterwards.
+inline void ExpectRefusedChangingNothing(const cli::Folder& d, cli::Case c, const std::string& report,
+                                         const std::set<std::string>& names) {
+  c.input(Example("tmorvelan2d.answers")).env("QAVLENSDIR", "").status(1).err(cli::contains(report));
+  for (const std::string& f : d.entries()) c.writes(f, d.read(f));
+  cli::check(cli::tmorvelan2d, d, c.leaves(names));
 }
 #endif
 

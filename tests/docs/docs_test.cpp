@@ -354,6 +354,59 @@ TEST(DocsQuotes, EveryQuotedFileIsQuotedAsItStands) {
   }
 }
 
+// The anchor a heading line ("## Rain grid file: `radarRain_4.dat`") gives
+// the section: its words in lower case, joined by hyphens, without the
+// marks other than hyphens and underscores.
+std::string Anchor(const std::string& heading) {
+  std::string anchor;
+  for (char c : heading.substr(heading.find(' ') + 1)) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '-' || c == '_')
+      anchor += static_cast<char>(std::tolower(u));
+    else if (c == ' ')
+      anchor += '-';
+  }
+  return anchor;
+}
+
+// The lines of a markdown file outside its fenced blocks.
+std::vector<std::string> Prose(const std::string& doc) {
+  std::vector<std::string> lines;
+  std::istringstream in(read_file(doc));
+  bool fenced = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("```", 0) == 0) fenced = !fenced;
+    if (!fenced) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every link of the docs to a file or to a section leads to a file that is
+// there and to a heading of it.
+TEST(DocsLinks, EveryLinkLeadsToAFileAndASection) {
+  std::vector<std::string> docs = {kTop + "/README.md"};
+  for (const auto& e : fs::directory_iterator(kTop + "/docs"))
+    if (e.path().extension() == ".md") docs.push_back(e.path().string());
+  for (const std::string& doc : docs) {
+    std::string text;
+    for (const std::string& line : Prose(doc)) text += line + "\n";
+    for (std::size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
+      const std::string link = text.substr(at + 2, text.find(')', at) - at - 2);
+      if (link.rfind("http", 0) == 0) continue;
+      SCOPED_TRACE(doc + ": " + link);
+      const std::string path = link.substr(0, link.find('#'));
+      const std::string target = path.empty() ? doc : (fs::path(doc).parent_path() / path).lexically_normal().string();
+      ASSERT_TRUE(fs::exists(target));
+      if (link.find('#') == std::string::npos) continue;
+      std::vector<std::string> anchors;
+      for (const std::string& line : Prose(target))
+        if (line.rfind('#', 0) == 0) anchors.push_back(Anchor(line));
+      const std::string anchor = link.substr(link.find('#') + 1);
+      EXPECT_TRUE(std::find(anchors.begin(), anchors.end(), anchor) != anchors.end()) << "no section #" << anchor;
+    }
+  }
+}
+
 }  // namespace
 
 #endif

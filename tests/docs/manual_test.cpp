@@ -23,6 +23,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -59,15 +61,6 @@ std::vector<double> Numbers(const std::string& text) {
     if (end != w.c_str()) v.push_back(x);
   }
   return v;
-}
-
-// The small basin of docs/examples prepared, and its first run (1800 s in
-// targets of 600 s); its console.
-std::string FirstRunOfTheSmallBasin(const Folder& d) {
-  cli::prepare_basin(d, kExamples);
-  Result r = cli::run(cli::tmorvelan2d, {}, d.path(), Example("tmorvelan2d.answers"));
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
 }
 
 // ---- the time step and the divisions ----------------------------------------
@@ -399,7 +392,7 @@ TEST(ManualTimeStep, RainIsTakenAtTheEndOfEachStep) {
 // `from`, the balance of the steps after that time.
 TEST(ManualBalance, ScriptsGiveTheFiguresOfTheFiles) {
   Folder d;
-  const double area = docs::TotalArea(FirstRunOfTheSmallBasin(d));
+  const double area = docs::TotalArea(docs::FirstRunOfTheSmallBasin(d));
   docs::CopyExamples(d, {"event.awk", "balance.awk"});
   const std::string files = " all_rain.dat tmorvelan2d.out tmorvelan2d.stg";
   char a[64];
@@ -824,7 +817,7 @@ TEST(ManualRestart, StopBySignalIsAPointToContinueFrom) {
   const std::string reached =
       stopped.err.substr(at + head.size(), stopped.err.find(' ', at + head.size()) - at - head.size());
   EXPECT_EQ(stopped.err.substr(at), head + reached + " : the simulation ends here.\n");
-  ExpectSays("docs/running.md", head + "5400 : the simulation ends here.");
+  ExpectSays("docs/running.md", head + "<time> : the simulation ends here.");
   const long end = std::stol(reached);
   EXPECT_GE(end, 4000);
   EXPECT_LT(end, 3600000);
@@ -943,32 +936,44 @@ TEST(ManualRestart, RestartAtASteadyStateIsClose) {
 // the stock the run reads the corrected file.
 TEST(ManualRestart, StockGivesBackTheRainItHeldOrIsRefused) {
   Folder d;
-  FirstRunOfTheSmallBasin(d);
+  docs::FirstRunOfTheSmallBasin(d);
   docs::CopyExamples(d, {"restart.sh"});
   cli::check(docs::kShell, d, Case("restart.sh").args({"restart.sh"}).status(0));
-  // The record of 1800 s, the end of the first run, a tenth of what it was.
-  std::string rain = d.read("radarRain_4.dat");
-  const std::string record = "1800 2 2\n40.0 60.0\n";
+  // The record of 1800 s, the end of the first run, a tenth of what it was;
+  // and with digits beyond the six the stock keeps.
+  const std::string rain = d.read("radarRain_4.dat"), record = "1800 2 2\n40.0 60.0\n";
   ASSERT_NE(rain.find(record), std::string::npos);
-  rain.replace(rain.find(record), record.size(), "1800 2 2\n4.0 6.0\n");
-  d.write("radarRain_4.dat", rain);
-  Folder without;
+  auto corrected = [&](const std::string& to) {
+    std::string text = rain;
+    return text.replace(text.find(record), record.size(), to);
+  };
+  Folder without, digits;
   for (const std::string& n : d.entries())
-    if (n != "runs" && n != "tmorvelan2d.isd") without.copy_in(d.file(n), n);
+    if (n != "runs") {
+      if (n != "tmorvelan2d.isd") without.copy_in(d.file(n), n);
+      digits.copy_in(d.file(n), n);
+    }
+  d.write("radarRain_4.dat", corrected("1800 2 2\n4.0 6.0\n"));
+  without.write("radarRain_4.dat", corrected("1800 2 2\n4.0 6.0\n"));
+  digits.write("radarRain_4.dat", corrected("1800 2 2\n40.0000001 60.0\n"));
 
-  // With the stock the start is refused, naming the time; without it the
-  // run takes the corrected rain.
+  // With the stock the start is refused, naming the time, the line and the
+  // cell; without it the run takes the corrected rain; more digits are the
+  // same rain.
   const std::string allRain = d.read("all_rain.dat");
   const Result refused = cli::run(cli::tmorvelan2d, {}, d.path(), "600\n600\nY\n");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("E : total.cpp : 380"), std::string::npos) << refused.err;
-  EXPECT_NE(refused.err.find("1800"), std::string::npos) << refused.err;
   EXPECT_EQ(d.read("all_rain.dat"), allRain);
+  docs::ExpectQuotesLine("docs/running.md", refused.err, "E : total.cpp : 380 : ");
+  EXPECT_NE(refused.err.find("its rain of time 1800 is not the record of radarRain_4.dat at that time (line 14, "),
+            std::string::npos)
+      << refused.err;
   ASSERT_EQ(cli::run(cli::tmorvelan2d, {}, without.path(), "600\n600\nY\n").status, 0);
   EXPECT_EQ(without.read("all_rain.dat").substr(0, 13), "1802 4.98333\n");
+  EXPECT_EQ(cli::run(cli::tmorvelan2d, {}, digits.path(), "600\n600\nY\n").status, 0);
   ExpectSays("docs/running.md",
-             "a rain file corrected after the run at a time the stock holds makes the stock refused (`E : total.cpp : "
-             "380`, naming the first such time). Remove `tmorvelan2d.isd` then, and the run reads the corrected file.");
+             "Remove `tmorvelan2d.isd` then, and the run reads the corrected file. A file with more digits than the "
+             "stock keeps (six) is the same file and is accepted.");
 }
 
 // Model times end at 2147483647 s: a run asked to go past it stops there,
@@ -1066,7 +1071,7 @@ TEST(ManualReports, MissingRainFileAtTheStart) {
   // Ended there, after an earlier run: status 1, and every file of the
   // earlier run as it was.
   Folder e;
-  FirstRunOfTheSmallBasin(e);
+  docs::FirstRunOfTheSmallBasin(e);
   std::remove(e.file("radarRain_4.dat").c_str());
   const std::string kept =
       "# Error : The initial work never succeeded : tmorvelan2d.tst, tmorvelan2d.tsd and the "
@@ -1138,32 +1143,33 @@ TEST(ManualReports, WarningsLetTheRunGoOn) {
   }
 }
 
-// tmorvelan2d run on the basin of d as the case sets it up: refused with
-// status 1 and `report` on the error stream, every file of the folder as
-// it was, `names` the files the folder holds afterwards.
-void ExpectRefusedChangingNothing(const Folder& d, Case c, const std::string& report,
-                                  const std::set<std::string>& names) {
-  c.input(Example("tmorvelan2d.answers")).env("QAVLENSDIR", "").status(1).err(cli::contains(report));
-  for (const std::string& f : d.entries()) c.writes(f, d.read(f));
-  cli::check(cli::tmorvelan2d, d, c.leaves(names));
-}
-
 // What tmorvelan2d refuses before it writes anything, as running.md quotes
 // it: an output that is one of its inputs (tmorvelan2d.out a link to the
-// parameter file), a folder for the copies without comments that does not
-// exist.
+// parameter file), two outputs that are one file (an initial discharge
+// file named tmorvelan2d, whose terminal discharge file is
+// tmorvelan2d.tst), a folder for the copies without comments that does
+// not exist.
 TEST(ManualReports, RefusalsChangeNothing) {
   if (cli::exists("/no/such/folder")) GTEST_SKIP() << "/no/such/folder exists";
   const struct {
     const char* name;
-    bool link;
+    std::function<void(const Folder&)> change;  // the folder made so before the run
     const char* tmpdir;
     std::string report;
   } rows[] = {
-      {"an output that is an input", true, nullptr,
+      {"an output that is an input",
+       [](const Folder& f) { std::filesystem::create_symlink("basin.pmt", f.file("tmorvelan2d.out")); }, nullptr,
        "E : total.cpp : 415 : The output file tmorvelan2d.out is the edge parameter file basin.pmt: the run would "
        "overwrite it.\n"},
-      {"no folder for the copies", false, "/no/such/folder",
+      {"two outputs that are one file",
+       [](const Folder& f) {
+         std::filesystem::rename(f.file("basin.ist"), f.file("tmorvelan2d"));
+         f.write("tmorvelan2d.ist", docs::WithLine(f.read("tmorvelan2d.ist"), 8, "0 tmorvelan2d"));
+       },
+       nullptr,
+       "E : run_files.cpp : 20 : The terminal discharge file tmorvelan2d.tst is the terminal-state file "
+       "tmorvelan2d.tst: the run would write both into one file.\n"},
+      {"no folder for the copies", nullptr, "/no/such/folder",
        "File: tmorvelan2d.pmt: its copy without comments cannot be created in /no/such/folder: No such file or "
        "directory (TMPDIR names the folder of such copies)\nCannot open [tmpfile].\n"},
   };
@@ -1171,14 +1177,10 @@ TEST(ManualReports, RefusalsChangeNothing) {
     SCOPED_TRACE(row.name);
     Folder d;
     cli::prepare_basin(d, kExamples);
+    if (row.change) row.change(d);
     Case c(row.name);
-    std::set<std::string> names = d.entries();
-    if (row.link) {
-      c.symlink("tmorvelan2d.out", "basin.pmt");
-      names.insert("tmorvelan2d.out");
-    }
     if (row.tmpdir) c.env("TMPDIR", row.tmpdir);
-    ExpectRefusedChangingNothing(d, c, row.report, names);
+    docs::ExpectRefusedChangingNothing(d, c, row.report, d.entries());
     ExpectSays("docs/running.md", row.report);
   }
 }
@@ -1214,7 +1216,7 @@ TEST(ManualReports, NumbersAreReadWholeOrRefused) {
     ASSERT_NE(text.find(row.from), std::string::npos);
     text.replace(text.find(row.from), row.from.size(), row.to);
     d.write(row.file, text);
-    ExpectRefusedChangingNothing(d, Case(row.name), row.report + "\n", d.entries());
+    docs::ExpectRefusedChangingNothing(d, Case(row.name), row.report + "\n", d.entries());
     ExpectSays("docs/formats.md", row.report);
   }
   // At the prompt, on a terminal.
@@ -1315,7 +1317,7 @@ TEST(ManualResults, PlotLinesDraw) {
     if (line.rfind("    gnuplot -e ", 0) == 0) lines.push_back(line.substr(4));
   ASSERT_EQ(lines.size(), 2u);
   Folder d;
-  FirstRunOfTheSmallBasin(d);
+  docs::FirstRunOfTheSmallBasin(d);
   cli::check(docs::kShell, d, docs::Command(lines[0]).status(0));
   EXPECT_EQ(d.read("hydrograph.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
   const std::string drawn = cli::check(docs::kShell, d, docs::Command(lines[1]).status(0)).out;
