@@ -101,12 +101,10 @@ class ItemCursor {
   // The next item as a whole 32-bit integer, or why it is none (kMissing
   // when the line holds no more items). The common forms are read inline,
   // every other item off the readers' loops. A refused item is taken all
-  // the same, so that Item() shows it; v is set only for kNone.
+  // the same, so that Item() shows it; v is the value for kNone, and may
+  // be changed otherwise.
   NumberFault IntegerItem(Long& v) {
-    Long x;
-    if (!(More() && TookWhole(ReadLong(Number(c_, e_), e_, x)))) return OtherInteger(v);
-    v = x;
-    return NumberFault::kNone;
+    return More() && TookWhole(ReadLong(Number(c_, e_), e_, v)) ? NumberFault::kNone : OtherInteger(v);
   }
   // The next item as a whole finite real, or why it is none, as
   // IntegerItem.
@@ -155,11 +153,7 @@ class ItemCursor {
   [[gnu::noinline, gnu::cold]] NumberFault OtherReal(double& v) {
     std::string_view item;
     if (!Next(item)) return NumberFault::kMissing;
-    if (LeadingPlus(item)) return NumberFault::kNotNumber;
-    double x;
-    const NumberFault f = ReadWholeReal(item, x);
-    if (f == NumberFault::kNone) v = x;
-    return f;
+    return LeadingPlus(item) ? NumberFault::kNotNumber : ReadWholeReal(item, v);
   }
   // Whether the item begins with a '+' that the policy lets lead no number.
   static bool LeadingPlus(std::string_view item) { return kPlus == Plus::kRefused && item[0] == '+'; }
@@ -242,16 +236,22 @@ template <class Cursor>
 class NamedItems {
  public:
   explicit NamedItems(std::string_view line) : items_(line) {}
-  bool Integer(Long& v, const char* name) { return fault_ == NumberFault::kNone && Read(items_.IntegerItem(v), name); }
-  bool Real(double& v, const char* name) { return fault_ == NumberFault::kNone && Read(items_.RealItem(v), name); }
+  bool Integer(Long& v, const char* name) {
+    if (fault_ != NumberFault::kNone) return false;
+    const NumberFault fault = items_.IntegerItem(v);
+    return fault == NumberFault::kNone || Refuse(fault, name);
+  }
+  bool Real(double& v, const char* name) {
+    if (fault_ != NumberFault::kNone) return false;
+    const NumberFault fault = items_.RealItem(v);
+    return fault == NumberFault::kNone || Refuse(fault, name);
+  }
   // "the length \"40,5\" is only partly a number", after a refusal.
   std::string Refusal() const { return RefusedItem(name_, item_, fault_); }
   // The item read or refused last.
   std::string_view Item() const { return items_.Item(); }
 
  private:
-  // Whether the item just read is a number; its refusal kept otherwise.
-  bool Read(NumberFault fault, const char* name) { return fault == NumberFault::kNone || Refuse(fault, name); }
   // Keeps the refusal of the item taken last; false.
   [[gnu::noinline, gnu::cold]] bool Refuse(NumberFault fault, const char* name) {
     fault_ = fault;

@@ -224,10 +224,13 @@ TEST(ItemCursor, NumberItemsAreWholeOrRefusedAsTheClassificationSays) {
       EXPECT_EQ(wantR, std::strtod(item, nullptr)) << item;
     }
     EXPECT_EQ(ints.IntegerItem(v), integer) << item;
-    EXPECT_EQ(v, wantV) << item;
+    if (integer == F::kNone) {
+      EXPECT_EQ(v, wantV) << item;
+    }
     EXPECT_EQ(reals.RealItem(r), real) << item;
-    if (real == F::kNotFinite) wantR = -1;  // a real item gives finite values only
-    EXPECT_EQ(r, wantR) << item;
+    if (real == F::kNone) {
+      EXPECT_EQ(r, wantR) << item;
+    }
     EXPECT_EQ(ints.Item(), item);
     EXPECT_EQ(reals.Item(), item);
     EXPECT_EQ(ints.IntegerItem(v), F::kNone) << "after " << item;
