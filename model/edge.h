@@ -29,10 +29,10 @@ using tz::MetresPerSecond;
 // The items of the records of an edge connection file, as an edge reads
 // them: the next item, named `name` in a report, as a whole number of 32
 // bits or as a number (one that is not finite included). False when there
-// is none: the file ends, or the next item does not begin as a number (it
-// stays next, as a formatted read leaves it). An item that begins as a
-// number but is not wholly one of its kind is refused by the reader, which
-// does not return.
+// is none: the file ends, or nothing of the next item reads as a number
+// (it stays next, as a formatted read leaves it). Any other item that is
+// not wholly a number of its kind is refused by the reader, which does not
+// return.
 class EdgeItems {
  public:
   virtual bool Integer(Long& v, const char* name) = 0;

@@ -32,7 +32,7 @@ using GridItems = tz::ItemCursor<tz::Blanks::kBlanksAndTabs>;
 // Why a grid value cannot be used: null when it can. A value is finite
 // and not negative (rain: a no-data value such as -9999 is no rain).
 const char* Unusable(double v) {
-  if (!std::isfinite(v)) return "is not a finite number";
+  if (!std::isfinite(v)) return tz::NumberFaultText(tz::NumberFault::kNotFinite);
   if (v < 0) return "is negative: rain cannot be below 0 (replace the no-data values)";
   return nullptr;
 }
@@ -44,8 +44,8 @@ const char* Unusable(double v) {
 // are none) and its value usable.
 template <class T>
 const char* ItemReal(std::string_view item, T& v) {
-  const tz::Whole w = tz::ReadWholeReal(item, v);
-  if (w != tz::Whole::kNumber && w != tz::Whole::kNotFinite) return "is not a number";
+  const tz::NumberFault f = tz::ReadWholeReal(item, v);
+  if (f != tz::NumberFault::kNone && f != tz::NumberFault::kNotFinite) return tz::NumberFaultText(f);
   return Unusable(v);
 }
 
@@ -57,9 +57,8 @@ const char* ItemInt(std::string_view item, int& v) {
   auto r = std::from_chars(item.data(), item.data() + item.size(), x);
   if (!(r.ec == std::errc() && r.ptr == item.data() + item.size())) {
     double d = 0;
-    const tz::Whole w = tz::ReadWholeReal(item, d);
-    if (w == tz::Whole::kNotFinite) return "is not a finite number";
-    if (w != tz::Whole::kNumber) return "is not a number";
+    const tz::NumberFault f = tz::ReadWholeReal(item, d);
+    if (f != tz::NumberFault::kNone) return tz::NumberFaultText(f);
     const std::string text(item);
     char* end = nullptr;
     x = std::strtoll(text.c_str(), &end, 10);
@@ -206,15 +205,13 @@ class Record_reader {
     for (Long& x : number) {
       std::string_view item;
       if (!items.Next(item)) return Refuse(Untimed_place(line) + "not a record header \"<time> <nx> <ny>\".");
-      const tz::Whole w = tz::ReadWholeInteger(item, x);
-      if (w == tz::Whole::kNumber) continue;
-      if (w == tz::Whole::kOutOfRange)
-        return Refuse(Untimed_place(line) + "the header number " + std::string(item) +
-                      " lies outside -2147483648 .. 2147483647.");
-      // A line that does not begin with a number is no header.
-      if (&x == number && item[0] != '-' && item[0] != '+' && !tz::IsDigit(item[0]))
+      const tz::NumberFault f = tz::ReadWholeInteger(item, x);
+      if (f == tz::NumberFault::kNone) continue;
+      // A line that does not begin with a number of any kind is no header.
+      if (&x == number && f == tz::NumberFault::kNotNumber)
         return Refuse(Untimed_place(line) + "not a record header \"<time> <nx> <ny>\".");
-      return Refuse(Untimed_place(line) + "the header item '" + std::string(item) + "' is not a whole number.");
+      return Refuse(Untimed_place(line) + "the header item '" + std::string(item) + "' " + tz::NumberFaultText(f) +
+                    ".");
     }
     h = Header{number[0], number[1], number[2], line};
     if (!(h.nx > 0 && h.ny > 0)) return Refuse(Place(h, line) + "the grid size must be above 0.");

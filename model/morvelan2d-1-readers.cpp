@@ -30,8 +30,25 @@
 #include "tzlines.h"
 
 namespace {
+
 const char* const kUnit = "morvelan2d-1.cpp";
+
+// The item read whole as the number of its kind: a real that is not
+// finite is read (its value is refused where it is used), an integer must
+// be a whole number of 32 bits.
+tz::NumberFault ReadItem(std::string_view item, Long& v) { return tz::ReadWholeInteger(item, v); }
+tz::NumberFault ReadItem(std::string_view item, double& v) {
+  const tz::NumberFault f = tz::ReadWholeReal(item, v);
+  return f == tz::NumberFault::kNotFinite ? tz::NumberFault::kNone : f;
 }
+
+// A refused item in the element's reports: "<name> '<item>'<after> <what
+// is wrong>" ("ndiv '10.5' is not a whole number").
+std::string RefusedItem(const char* name, std::string_view item, tz::NumberFault fault, const char* after = "") {
+  return std::string(name) + " '" + std::string(item) + "'" + after + " " + tz::NumberFaultText(fault);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Edge: one record of an edge connection file (versions 2 to 5)
@@ -44,19 +61,19 @@ namespace {
 class LoneEdgeItems : public EdgeItems {
  public:
   explicit LoneEdgeItems(FILE* f) : items_(f, 256) {}
-  bool Integer(Long& v, const char* name) override { return Read(v, name, tz::ReadWholeInteger); }
-  bool Real(double& v, const char* name) override { return Read(v, name, tz::ReadWholeReal); }
+  bool Integer(Long& v, const char* name) override { return Read(v, name); }
+  bool Real(double& v, const char* name) override { return Read(v, name); }
 
  private:
   template <class T>
-  bool Read(T& v, const char* name, tz::Whole (*read)(std::string_view, T&)) {
+  bool Read(T& v, const char* name) {
     std::string_view item;
     if (!items_.Peek(item)) return false;
-    const tz::Whole w = read(item, v);
-    if (w == tz::Whole::kNone) return false;
-    if (w != tz::Whole::kNumber && w != tz::Whole::kNotFinite) {
+    const tz::NumberFault f = ReadItem(item, v);
+    if (f == tz::NumberFault::kNotNumber) return false;
+    if (f != tz::NumberFault::kNone) {
       std::fflush(stdout);
-      std::fprintf(stderr, "%s '%.*s' %s\n", name, static_cast<int>(item.size()), item.data(), tz::WholeFault(w));
+      std::fprintf(stderr, "%s\n", RefusedItem(name, item, f).c_str());
       tz::stop(1);
     }
     items_.Take();
@@ -231,9 +248,9 @@ Long Morvelan2d::ReadingPlace::Count(const char* check) {
   tz::FileItems::Cursor cursor(line);
   std::string_view item;
   Long count = 0;
-  countFault_ = cursor.Next(item) ? tz::ReadWholeInteger(item, count) : tz::Whole::kNone;
+  countFault_ = cursor.Next(item) ? tz::ReadWholeInteger(item, count) : tz::NumberFault::kMissing;
   countItem_ = item;
-  TZ_CHECK_TEXT(countFault_ == tz::Whole::kNumber, kUnit, check);
+  TZ_CHECK_TEXT(countFault_ == tz::NumberFault::kNone, kUnit, check);
   return count;
 }
 
@@ -251,22 +268,15 @@ void Morvelan2d::ReadingPlace::Record(Long record) {
   firstAt_ = -1;
 }
 
-namespace {
-
-tz::Whole ReadWhole(std::string_view item, Long& v) { return tz::ReadWholeInteger(item, v); }
-tz::Whole ReadWhole(std::string_view item, double& v) { return tz::ReadWholeReal(item, v); }
-
-}  // namespace
-
 template <class T>
 bool Morvelan2d::ReadingPlace::Read(T& v, const char* name, const char* rule) {
   std::string_view item;
   if (!Look(item)) return false;
   T x = v;
-  const tz::Whole w = ReadWhole(item, x);
-  if (w == tz::Whole::kNone) return false;
-  if (w != tz::Whole::kNumber && w != tz::Whole::kNotFinite) {
-    std::string message = std::string(name) + " '" + std::string(item) + "' " + tz::WholeFault(w);
+  const tz::NumberFault f = ReadItem(item, x);
+  if (f == tz::NumberFault::kNotNumber) return false;
+  if (f != tz::NumberFault::kNone) {
+    std::string message = RefusedItem(name, item, f);
     if (rule) message += std::string(": ") + rule;
     Refuse(refused_, message);
   }
@@ -298,8 +308,8 @@ bool Morvelan2d::ReadingPlace::Word(std::string& word, std::size_t most) {
 void Morvelan2d::ReadingPlace::Finite(double v, const char* name, Morvelan2d_point point) const {
   if (std::isfinite(v)) return;
   // The element's line names the value as written.
-  Refuse(point, kind_ == Kind::kLine ? std::string(name) + " '" + std::string(item_) + "' is not a finite number"
-                                     : std::string(name) + " is not a finite number");
+  Refuse(point, kind_ == Kind::kLine ? RefusedItem(name, item_, tz::NumberFault::kNotFinite)
+                                     : std::string(name) + " " + tz::NumberFaultText(tz::NumberFault::kNotFinite));
 }
 
 void Morvelan2d::ReadingPlace::RefuseRange(const char* name, const char* what, const char* rule) const {
@@ -311,7 +321,7 @@ void Morvelan2d::ReadingPlace::Required(T& v, const char* name) {
   if (Read(v, name, nullptr)) return;
   std::string_view item;
   if (!Look(item)) Refuse(refused_, std::string("the file ends before ") + name);
-  Refuse(refused_, std::string(name) + " '" + std::string(item) + "' is not a number");
+  Refuse(refused_, RefusedItem(name, item, tz::NumberFault::kNotNumber));
 }
 
 template void Morvelan2d::ReadingPlace::Required(Long& v, const char* name);
@@ -387,10 +397,9 @@ std::string Morvelan2d::ReadingPlace::Line(const std::string& message) const {
 
 void Morvelan2d::ReadingPlace::Print(FILE* err) const {
   if (head_ && kind_ == Kind::kRecords) {
-    if (countFault_ != tz::Whole::kNone && countFault_ != tz::Whole::kNumber)
-      std::fprintf(err, "%s: the edge count '%.*s' under [Number of Total Edges] %s; it fails the check below\n",
-                   Where().c_str(), static_cast<int>(countItem_.size()), countItem_.data(),
-                   tz::WholeFault(countFault_));
+    if (countFault_ != tz::NumberFault::kMissing && countFault_ != tz::NumberFault::kNone)
+      std::fprintf(err, "%s: %s; it fails the check below\n", Where().c_str(),
+                   RefusedItem("the edge count", countItem_, countFault_, " under [Number of Total Edges]").c_str());
     else
       std::fprintf(err, "%s: the edge count under [Number of Total Edges] fails the check below\n", Where().c_str());
     return;

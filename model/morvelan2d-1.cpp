@@ -182,7 +182,7 @@ void Morvelan2d::ReadParameterLine(FILE* f) {
   // ("inf", "1e999") is named so.
   std::string_view item;
   double notWhole = 0;
-  if (place.Look(item) && tz::ReadWholeReal(item, notWhole) == tz::Whole::kNotFinite)
+  if (place.Look(item) && tz::ReadWholeReal(item, notWhole) == tz::NumberFault::kNotFinite)
     place.Finite(notWhole, "the time step", Morvelan2d_point::parameter_line_not_finite);
   Long dt = 0;
   if (!place.Integer(dt, "the time step", kStep)) Fail(Morvelan2d_point::parameter_line_unread, "");

@@ -19,8 +19,8 @@
 
 // The place of a reader in one of the element's files while it lives: the
 // items it reads, regardless of line ends, and where they stand. Every
-// item is read whole: one that begins as a number but is not wholly one of
-// its kind is refused at the place's point, naming the file, the record,
+// item is read whole: one that is partly a number, or a number but not of
+// its kind, is refused at the place's point, naming the file, the record,
 // the user's line and the item. A check that fails meanwhile first names
 // the file, the record and the line. A record whose items come from more
 // than one line is named by its first and last line, and, where records
@@ -64,10 +64,11 @@ class Morvelan2d::ReadingPlace : public tz::CheckContext, public EdgeItems {
 
   // The next item, named `name` in a report, as a whole number of 32 bits
   // or a number (one that is not finite included). False when there is
-  // none: the file ends, or the next item does not begin as a number (it
-  // stays next). An item that begins as a number but is not wholly one of
-  // its kind is refused; `rule` (the element's line), when given, is added
-  // to the report as what the value must be.
+  // none: the file ends, or nothing of the next item reads as a number (it
+  // stays next). Any other item that is not wholly a number of its kind is
+  // refused, with what is wrong with it (tz::NumberFaultText); `rule` (the
+  // element's line), when given, is added to the report as what the value
+  // must be.
   bool Integer(Long& v, const char* name) override { return Integer(v, name, nullptr); }
   bool Integer(Long& v, const char* name, const char* rule);
   bool Real(double& v, const char* name) override { return Real(v, name, nullptr); }
@@ -122,8 +123,8 @@ class Morvelan2d::ReadingPlace : public tz::CheckContext, public EdgeItems {
  private:
   Long EdgeNumber() const { return edge_ ? edge_->Num() : num_ ? *num_ : 0; }
   // The next item read whole as a Long or a double: taken when it is a
-  // number (a double one that is not finite too); refused when it begins
-  // as one; false otherwise.
+  // number (a double one that is not finite too); false when nothing of it
+  // reads as a number; refused otherwise.
   template <class T>
   bool Read(T& v, const char* name, const char* rule);
   // The user's lines of the record read so far: its first item and the
@@ -137,11 +138,11 @@ class Morvelan2d::ReadingPlace : public tz::CheckContext, public EdgeItems {
   const Morvelan2d_point refused_;
   const int recordItems_;
   tz::FileItems items_;
-  std::string_view item_;                      // the item looked at last
-  bool head_ = true;                           // before the records
-  Long record_ = 0;                            // 0: no record
-  std::int64_t countAt_ = -1;                  // the count's line (-1: no count)
-  tz::Whole countFault_ = tz::Whole::kNumber;  // what is wrong with the count's item
+  std::string_view item_;                                // the item looked at last
+  bool head_ = true;                                     // before the records
+  Long record_ = 0;                                      // 0: no record
+  std::int64_t countAt_ = -1;                            // the count's line (-1: no count)
+  tz::NumberFault countFault_ = tz::NumberFault::kNone;  // what is wrong with the count's item
   std::string_view countItem_;
   std::int64_t firstAt_ = -1;  // the record's first item (-1: none yet)
   std::int64_t lastAt_ = -1;   // the item looked at last

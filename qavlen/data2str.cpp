@@ -131,13 +131,10 @@ bool Whole_items::Read(int& x) {
   const char* item = Take();
   if (!item) return false;
   Long v = 0;
-  const tz::Whole w = tz::ReadWholeInteger(item, v);
-  if (w == tz::Whole::kNumber) {
-    x = v;
-    return true;
-  }
-  if (w == tz::Whole::kOutOfRange) return Refuse(index_ - 1, "lies outside -2147483648 .. 2147483647");
-  return Refuse(index_ - 1, "is not a whole number");
+  const tz::NumberFault f = tz::ReadWholeInteger(item, v);
+  if (f != tz::NumberFault::kNone) return Refuse(index_ - 1, tz::NumberFaultText(f));
+  x = v;
+  return true;
 }
 
 bool Whole_items::Read(TzLong& x) { return Read(x.v); }
@@ -147,9 +144,8 @@ namespace {
 template <class T>
 bool Read_finite(Whole_items& items, const char* item, int k, T& x) {
   T v = 0;
-  const tz::Whole w = tz::ReadWholeReal(item, v);
-  if (w == tz::Whole::kNotFinite) return items.Refuse(k, "is not a finite number");
-  if (w != tz::Whole::kNumber) return items.Refuse(k, "is not a number");
+  const tz::NumberFault f = tz::ReadWholeReal(item, v);
+  if (f != tz::NumberFault::kNone) return items.Refuse(k, tz::NumberFaultText(f));
   x = v;
   return true;
 }

@@ -49,11 +49,12 @@ void dstr2data(char*& cursor, QavlenString& x);
 
 // The items of a list read whole, as the send-port stock file needs them:
 // a number item is wholly a decimal number (tz::ReadWholeInteger,
-// tz::ReadWholeReal: "40,5", "1e", "0x10", "5m" are none), an integer within
-// 32 bits, a real finite; a count or a size is refused before anything is
-// made of it when the items after it cannot hold what it counts. The first
-// item that cannot be read stops the reading: every read after it fails,
-// and the fault says which item and what was wrong with it.
+// tz::ReadWholeReal: "40,5", "1e", "0x10", "5m" are only partly numbers),
+// an integer within 32 bits, a real finite, or it is refused with the text
+// of its fault (tz::NumberFaultText); a count or a size is refused before
+// anything is made of it when the items after it cannot hold what it
+// counts. The first item that cannot be read stops the reading: every read
+// after it fails, and the fault says which item and what was wrong with it.
 class Whole_items {
  public:
   // The list at `list`, ended by an empty item.

@@ -566,18 +566,35 @@ char* Sub_system::Get_framework_line(FILE* f, char* buffer, int size, int& pushe
   return buffer;
 }
 
+namespace {
+
+// Whether the k-th word of a header line (from 1) is a number of any kind,
+// also one that a formatted read of an integer takes nothing of (".5",
+// "inf"): it stands where the header's number does.
+bool Number_word(const char* line, int k) {
+  tz::ItemCursor<tz::Blanks::kWhiteSpace> words(line);
+  std::string_view word;
+  for (int i = 0; i < k; ++i)
+    if (!words.Next(word)) return false;
+  Time n = 0;
+  return tz::ReadWholeInteger(word, n) != tz::NumberFault::kNotNumber;
+}
+
+}  // namespace
+
 int Sub_system::Read_header(const char* line, std::string& class_name, std::string& object_name, int& number) {
   if (!line) return 0;
   // Every word is shorter than the line.
   std::vector<char> a(std::strlen(line) + 1), b(std::strlen(line) + 1);
   int n = 0;
-  if (std::sscanf(line, "%s %s %d", a.data(), b.data(), &n) == 3) {
+  const int read = std::sscanf(line, "%s %s %d", a.data(), b.data(), &n);
+  if (read == 3 || (read == 2 && Number_word(line, 3))) {
     class_name = a.data();
     object_name = b.data();
-    number = n;
+    number = read == 3 ? n : 0;
     return 3;
   }
-  if (std::sscanf(line, "%s %d", a.data(), &n) == 2) {
+  if (std::sscanf(line, "%s %d", a.data(), &n) == 2 || Number_word(line, 2)) {
     class_name.clear();
     object_name = a.data();
     number = n;
@@ -607,13 +624,13 @@ void Sub_system::Refuse_header_number(const char* line, std::int64_t offset, int
   std::string_view word;
   for (int k = 0; k < words; ++k) items.Next(word);
   Time n = 0;
-  const tz::Whole w = tz::ReadWholeInteger(word, n);
-  if (w == tz::Whole::kNumber) return;
+  const tz::NumberFault f = tz::ReadWholeInteger(word, n);
+  if (f == tz::NumberFault::kNone) return;
   const std::string where = Framework_place(offset);
   const std::string text(word), whole(header);
   std::fflush(stdout);
   Report_values(form, "%sthe %s number '%s' in '%s' %s\n", where.c_str(), whose, text.c_str(), whole.c_str(),
-                tz::WholeFault(w));
+                tz::NumberFaultText(f));
   tz::stop(1);
 }
 

@@ -166,8 +166,10 @@ class Sub_system : public Element {
   char* Get_framework_line(FILE* f, char* buffer, int size, int& pushed_back, int& first_char, Report_point too_long);
 
   // The identifiers of a header line: "%s %s %d" (3), else "%s %d" (2),
-  // else "%s" (1, number 0), else 0. The words are held whole, however
-  // long the line.
+  // else "%s" (1, number 0), else 0. A word in the number's place that "%d"
+  // takes nothing of but that is a number of another kind (".5", "inf")
+  // counts as the number, which Refuse_header_number then refuses. The
+  // words are held whole, however long the line.
   static int Read_header(const char* line, std::string& class_name, std::string& object_name, int& number);
   // Ends the program at `form` when the number of a header line read with
   // Read_header (its last of `words` words) is not wholly a whole number of

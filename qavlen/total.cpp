@@ -50,14 +50,14 @@ bool Total_system::Read_start_time(FILE* f, Time& t) {
   tz::FileItems items(f, 256);
   std::string_view item;
   if (!items.Peek(item)) return false;
-  const tz::Whole w = tz::ReadWholeInteger(item, t);
-  if (w == tz::Whole::kNone) return false;
-  if (w != tz::Whole::kNumber) {
+  const tz::NumberFault fault = tz::ReadWholeInteger(item, t);
+  if (fault == tz::NumberFault::kNotNumber) return false;
+  if (fault != tz::NumberFault::kNone) {
     const std::string where = Framework_place(items.ItemAt());
     const std::string text(item);
     std::fflush(stdout);
     Report_values(Total_point::start_time_unread, "%sthe start time '%s' %s\n", where.c_str(), text.c_str(),
-                  tz::WholeFault(w));
+                  tz::NumberFaultText(fault));
     tz::stop(1);
   }
   items.Take();
@@ -202,9 +202,9 @@ bool Total_system::Ask_positive(const char* prompt, const char* refusal, Time& v
     // A whole number of 32 bits: otherwise a line says what the answer is,
     // before the refusal.
     Time v = 0;
-    const tz::Whole w = tz::ReadWholeInteger(word, v);
-    if (w != tz::Whole::kNumber) {
-      std::printf("# The answer '%s' %s.\n", word.c_str(), tz::WholeFault(w));
+    const tz::NumberFault f = tz::ReadWholeInteger(word, v);
+    if (f != tz::NumberFault::kNone) {
+      std::printf("# The answer '%s' %s.\n", word.c_str(), tz::NumberFaultText(f));
       std::fputs(refusal, stdout);
       discard_line();
       continue;
@@ -867,14 +867,21 @@ Total_system::Trouble Total_system::Read_block_header(FILE* fp, int& c, Delivery
     return Total_point::header_without_name;
   }
   // The number; a bracket, a brace or the end of the file in its place
-  // means 0 and stays to be read (the block of a two-word header).
-  int number = 0;
+  // means 0 and stays to be read (the block of a two-word header). Any
+  // other word names an element only when it is wholly a whole number of
+  // 32 bits.
+  Long number = 0;
   Pass_whites_and_comments(fp, c, '#');
   if (c != EOF && !is_bracket(c)) {
     char* word = nullptr;
     Get_string(fp, c, word, '\\');
-    if (word) std::sscanf(word, "%d", &number);
+    const std::string text = word ? word : "";
     delete[] word;
+    const tz::NumberFault f = tz::ReadWholeInteger(text, number);
+    if (f != tz::NumberFault::kNone) {
+      at.what = "the number '" + text + "' of the header '" + cls + "' '" + name + "' " + tz::NumberFaultText(f);
+      return Header_names_no_element(cls, at);
+    }
   }
   if (Compare(cls.c_str(), name.c_str(), number)) {
     at.current = at.scope = this;
@@ -884,12 +891,16 @@ Total_system::Trouble Total_system::Read_block_header(FILE* fp, int& c, Delivery
   if (!at.current) {
     at.what = "the header '" + cls + "' '" + name + "' " + std::to_string(number) + " names no element of " +
               Identity(*at.scope);
-    // Some editors begin a file with a byte-order mark (EF BB BF).
-    if (at.at == 0 && cls.compare(0, 3, "\xEF\xBB\xBF") == 0)
-      at.what += ": a byte-order mark stands before the file's first line (save the file without it)";
-    return Total_point::header_names_no_element;
+    return Header_names_no_element(cls, at);
   }
   return {};
+}
+
+Total_system::Trouble Total_system::Header_names_no_element(const std::string& cls, Delivery& at) {
+  // Some editors begin a file with a byte-order mark (EF BB BF).
+  if (at.at == 0 && cls.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    at.what += ": a byte-order mark stands before the file's first line (save the file without it)";
+  return Total_point::header_names_no_element;
 }
 
 void Total_system::Stop_delivery(const char* path, FILE* fp, Total_point trouble, const Delivery& at) {

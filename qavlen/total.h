@@ -196,9 +196,9 @@ class Total_system : public Sub_system {
  protected:
   // The start time of the system's own line, the next item of f: true with
   // it; false when f holds no number there (what is there stays to be
-  // read). An item that begins as a number but is not wholly a whole
-  // number of 32 bits ends the program (total 366) naming the file, the
-  // line and the item.
+  // read). Any other item that is not wholly a whole number of 32 bits
+  // ends the program (total 366) naming the file, the line, the item and
+  // what is wrong with it.
   bool Read_start_time(FILE* f, Time& t);
 
   Time terminal_time = LONG_MIN32;
@@ -287,6 +287,9 @@ class Total_system : public Sub_system {
   Trouble Deliver_block(const char* path, FILE* fp, int& c, DataFileContent kind, Delivery& at);
   Trouble Enter_or_leave_braces(int c, Delivery& at);
   Trouble Read_block_header(FILE* fp, int& c, Delivery& at);
+  // A header, of the class word `cls`, that names no element (total 258):
+  // its fault in `at` with a byte-order mark before it named.
+  static Trouble Header_names_no_element(const std::string& cls, Delivery& at);
   [[noreturn]] void Stop_delivery(const char* path, FILE* fp, Total_point trouble, const Delivery& at);
   // A stock block that does not fit its element (the block at offset
   // `block`): the element's report naming the file and the line of the

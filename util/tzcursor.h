@@ -1,9 +1,10 @@
 // The items of a line, walked by a cursor: where the next item starts,
 // which characters separate items, and whether a '+' may lead a number.
-// The numbers themselves are read by the fast readers of tzfastio. An item
-// that is to be a number is read whole or refused, and a refusal says why
-// (NumberFault): "40,5" is no 40, "4294967297" no 1. The items of a
-// whole file, regardless of its line ends: FileItems.
+// An item that is to be a number is read whole or refused, and a refusal
+// says why, by the one classification of tzfastio (NumberFault): "40,5" is
+// no 40, "4294967297" no 1. The cursor reads the common forms inline and
+// hands every other item to that classification. The items of a whole
+// file, regardless of its line ends: FileItems.
 //
 // A reader fixes the two policies once, as the parameters of its cursor
 // type; every step is inline, so that walking a line costs what the loops
@@ -22,30 +23,6 @@
 #include "tzlines.h"
 
 namespace tz {
-
-// Why an item that is to be a number is refused. A number is what the C
-// library reads as a decimal number from the item's first character to its
-// last: "1e5", "-0.5", ".5", "5." are; "40,5", "1e", "0x10", "5m" are not.
-enum class NumberFault {
-  kNone,         // wholly a number of the kind asked for
-  kMissing,      // the line holds no more items
-  kNotNumber,    // it begins with no number: "abc", "-", "."
-  kPartly,       // a number followed by more: "40,5", "1e", "0x10", "5m"
-  kNotInteger,   // wholly a real where an integer is asked for: "1.5", "1e5"
-  kOutOf32Bits,  // an integer beyond -2147483648 to 2147483647
-  kNotFinite,    // "inf", "nan", or a real beyond the range of doubles: "1e999"
-  kTooSmall,     // a real too close to 0 for a double, but not 0: "1e-400"
-};
-
-// Why the text of an item (after a '+' the cursor passed over) is no whole
-// 32-bit integer, or no whole finite real; kNone when it is one. For the
-// reports of refused items only: the readers read with the cursors below.
-NumberFault IntegerFault(std::string_view number);
-NumberFault RealFault(std::string_view number);
-
-// The words that follow a refused item in a report: "is only partly a
-// number" ("the length \"40,5\" is only partly a number").
-const char* NumberFaultText(NumberFault fault);
 
 // A refused item in a report, by its name in the record: the <name>
 // "<item>" and why ("the length \"40,5\" is only partly a number"), or
@@ -121,26 +98,25 @@ class ItemCursor {
   // The item taken last, for a report or a copy.
   std::string_view Item() const { return std::string_view(b_, static_cast<std::size_t>(c_ - b_)); }
 
-  // The next item, when it is wholly a 32-bit integer: an optional sign and
-  // decimal digits. False otherwise, the cursor before the item.
-  bool Integer(Long& v) { return More() && TookWhole(ReadLong(Number(c_, e_), e_, v)); }
-  // The next item, when it is wholly a real (ReadReal's forms).
-  bool Real(double& v) { return More() && TookWhole(ReadReal(Number(c_, e_), e_, v)); }
-
-  // The next item as a whole 32-bit integer, or why it is none. A refused
-  // item is taken all the same, so that Item() shows it; kMissing when the
-  // line holds no more items.
-  NumberFault IntegerItem(Long& v) { return Integer(v) ? NumberFault::kNone : IntegerRefusal(); }
-  // The next item as a whole finite real (ReadReal's forms), or why it is
-  // none, as IntegerItem.
-  NumberFault FiniteItem(double& v) {
-    if (!Real(v)) return RealRefusal();
-    return std::isfinite(v) ? NumberFault::kNone : NumberFault::kNotFinite;
+  // The next item as a whole 32-bit integer, or why it is none (kMissing
+  // when the line holds no more items). The common forms are read inline,
+  // every other item off the readers' loops. A refused item is taken all
+  // the same, so that Item() shows it; v is the value for kNone, and may
+  // be changed otherwise.
+  NumberFault IntegerItem(Long& v) {
+    return More() && TookWhole(ReadLong(Number(c_, e_), e_, v)) ? NumberFault::kNone : OtherInteger(v);
   }
-  // After Integer or Real refused the next item: takes it and tells why.
-  // Once in a run at most, kept out of the readers' loops.
-  [[gnu::noinline, gnu::cold]] NumberFault IntegerRefusal() { return Refuse(IntegerFault); }
-  [[gnu::noinline, gnu::cold]] NumberFault RealRefusal() { return Refuse(RealFault); }
+  // The next item as a whole finite real, or why it is none, as
+  // IntegerItem.
+  NumberFault RealItem(double& v) {
+    double x;
+    const char* c = nullptr;
+    if (!(More() && (c = ReadReal(Number(c_, e_), e_, x)) != nullptr && Ends(c) && std::isfinite(x)))
+      return OtherReal(v);
+    Take(c);
+    v = x;
+    return NumberFault::kNone;
+  }
 
   // The integer at the start of the next item, which ends where the number
   // ends, as a stream's number extraction reads it ("12x": 12, and "x" is
@@ -166,14 +142,21 @@ class ItemCursor {
   }
   // The same for a number that must be the whole item.
   bool TookWhole(const char* c) { return c != nullptr && Ends(c) && Took(c); }
-  // Takes the next item, which the reader refused, and tells why.
-  NumberFault Refuse(NumberFault (*fault)(std::string_view)) {
+  // The next item, which the inline reads did not take (a refused item, or
+  // a real too close to 0 for them), read or refused by the classification
+  // of tzfastio, off the readers' loops.
+  [[gnu::noinline, gnu::cold]] NumberFault OtherInteger(Long& v) {
     std::string_view item;
     if (!Next(item)) return NumberFault::kMissing;
-    const char* const b = Number(item.data(), c_);
-    const NumberFault f = fault(std::string_view(b, static_cast<std::size_t>(c_ - b)));
-    return f == NumberFault::kNone ? NumberFault::kNotNumber : f;
+    return LeadingPlus(item) ? NumberFault::kNotNumber : ReadWholeInteger(item, v);
   }
+  [[gnu::noinline, gnu::cold]] NumberFault OtherReal(double& v) {
+    std::string_view item;
+    if (!Next(item)) return NumberFault::kMissing;
+    return LeadingPlus(item) ? NumberFault::kNotNumber : ReadWholeReal(item, v);
+  }
+  // Whether the item begins with a '+' that the policy lets lead no number.
+  static bool LeadingPlus(std::string_view item) { return kPlus == Plus::kRefused && item[0] == '+'; }
   const char* c_;  // the cursor
   const char* e_;  // the end of the line
   const char* b_;  // the start of the item taken last
@@ -255,12 +238,13 @@ class NamedItems {
   explicit NamedItems(std::string_view line) : items_(line) {}
   bool Integer(Long& v, const char* name) {
     if (fault_ != NumberFault::kNone) return false;
-    return items_.Integer(v) || Refuse(items_.IntegerRefusal(), name);
+    const NumberFault fault = items_.IntegerItem(v);
+    return fault == NumberFault::kNone || Refuse(fault, name);
   }
   bool Real(double& v, const char* name) {
     if (fault_ != NumberFault::kNone) return false;
-    if (!items_.Real(v)) return Refuse(items_.RealRefusal(), name);
-    return std::isfinite(v) || Refuse(NumberFault::kNotFinite, name);
+    const NumberFault fault = items_.RealItem(v);
+    return fault == NumberFault::kNone || Refuse(fault, name);
   }
   // "the length \"40,5\" is only partly a number", after a refusal.
   std::string Refusal() const { return RefusedItem(name_, item_, fault_); }

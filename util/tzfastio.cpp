@@ -1,5 +1,6 @@
 #include "tzfastio.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -163,38 +164,6 @@ const char* PastPlus(const char* b, const char* e) {
   return b != e && *b == '+' && b + 1 != e && b[1] != '-' && b[1] != '+' ? b + 1 : b;
 }
 
-// Whether [p, e) begins as a number: an optional sign, then a digit, or a
-// point and a digit; for a real also "inf" or "nan" in any case.
-bool BeginsAsNumber(const char* p, const char* e, bool real) {
-  if (p != e && (*p == '-' || *p == '+')) ++p;
-  if (p == e) return false;
-  if (IsDigit(*p)) return true;
-  if (*p == '.') return p + 1 != e && IsDigit(p[1]);
-  if (!real || e - p < 3) return false;
-  auto is = [p](const char* word) {
-    for (int k = 0; k < 3; ++k)
-      if ((p[k] | 0x20) != word[k]) return false;
-    return true;
-  };
-  return is("inf") || is("nan");
-}
-
-// Whether [p, e) is wholly a decimal real, in or beyond the range of a
-// double; its value in v (an infinity beyond it, as strtod gives).
-bool WhollyDecimal(const char* p, const char* e, double& v) {
-  double x;
-  const std::from_chars_result r = std::from_chars(p, e, x);
-  if (r.ptr != e) return false;
-  if (r.ec == std::errc()) {
-    v = x;
-    return true;
-  }
-  if (r.ec != std::errc::result_out_of_range) return false;
-  const std::string text(p, e);
-  v = std::strtod(text.c_str(), nullptr);
-  return true;
-}
-
 }  // namespace
 
 const char* ReadLongGeneral(const char* p, const char* e, Long& v) { return FromChars(p, e, v); }
@@ -226,64 +195,64 @@ char* RewriteReal(char* p, std::string_view item) {
   }
   if (x.significant <= 6 && x.exponent >= -300 && x.exponent <= 300) return PutDigits(p, x);
   // More digits than are written, or near the ends of the range of doubles:
-  // through the double itself.
-  if (item[0] == '+') item.remove_prefix(1);
+  // through the double itself, as the readers read it.
   double v;
-  const std::from_chars_result r = std::from_chars(item.data(), item.data() + item.size(), v);
-  if (r.ec != std::errc() || r.ptr != item.data() + item.size()) return nullptr;
+  if (ReadWholeReal(item, v) != NumberFault::kNone) return nullptr;
   return std::to_chars(p, p + 32, v, std::chars_format::general, 6).ptr;
 }
 
-Whole ReadWholeInteger(std::string_view item, Long& v) {
+NumberFault ReadWholeInteger(std::string_view item, Long& v) {
   const char* const e = item.data() + item.size();
   const char* const p = PastPlus(item.data(), e);
   Long x = 0;
-  if (ReadLong(p, e, x) == e) {
+  if (!item.empty() && ReadLong(p, e, x) == e) {
     v = x;
-    return Whole::kNumber;
+    return NumberFault::kNone;
   }
-  if (!BeginsAsNumber(p, e, false)) return Whole::kNone;
+  // Digits alone, after an optional minus: a whole number beyond 32 bits.
   const char* digits = p != e && *p == '-' ? p + 1 : p;
-  while (digits != e && IsDigit(*digits)) ++digits;
-  if (digits == e) return Whole::kOutOfRange;
-  double d;
-  return WhollyDecimal(p, e, d) ? Whole::kNotWhole : Whole::kNotNumber;
+  if (digits != e && std::all_of(digits, e, IsDigit)) return NumberFault::kOutOf32Bits;
+  double real;
+  const NumberFault f = ReadWholeRealGeneral(item, real);
+  return f == NumberFault::kNone ? NumberFault::kNotWhole : f;
 }
 
-Whole ReadWholeRealGeneral(std::string_view item, double& v) {
+NumberFault ReadWholeRealGeneral(std::string_view item, double& v) {
   const char* const e = item.data() + item.size();
   const char* const p = PastPlus(item.data(), e);
   double x = 0;
-  if (ReadReal(p, e, x) != e) {
-    if (!BeginsAsNumber(p, e, true)) return Whole::kNone;
-    if (!WhollyDecimal(p, e, x)) return Whole::kNotNumber;
-  }
+  const std::from_chars_result r = std::from_chars(p, e, x);
+  if (r.ptr == p) return NumberFault::kNotNumber;
+  if (r.ptr != e) return NumberFault::kPartly;
+  // Beyond the range of doubles: the value the C library gives, an
+  // infinity, or 0 or a subnormal for a real too close to 0.
+  if (r.ec != std::errc()) x = std::strtod(std::string(p, e).c_str(), nullptr);
   v = x;
-  return std::isfinite(x) ? Whole::kNumber : Whole::kNotFinite;
+  return std::isfinite(x) ? NumberFault::kNone : NumberFault::kNotFinite;
 }
 
-Whole ReadWholeReal(std::string_view item, float& v) {
+NumberFault ReadWholeReal(std::string_view item, float& v) {
   double d = 0;
-  const Whole w = ReadWholeReal(item, d);
-  if (w != Whole::kNumber && w != Whole::kNotFinite) return w;
+  const NumberFault f = ReadWholeReal(item, d);
+  if (f != NumberFault::kNone && f != NumberFault::kNotFinite) return f;
   // Rounded once, from the text, as strtof rounds it (a double rounded to
   // a float may round twice).
-  const std::string text(item);
-  const float x = std::strtof(text.c_str(), nullptr);
+  const float x = std::strtof(std::string(item).c_str(), nullptr);
   v = x;
-  return std::isfinite(x) ? Whole::kNumber : Whole::kNotFinite;
+  return std::isfinite(x) ? NumberFault::kNone : NumberFault::kNotFinite;
 }
 
-const char* WholeFault(Whole w) {
-  switch (w) {
-    case Whole::kNumber: return "";
-    case Whole::kNone:
-    case Whole::kNotNumber: return "is not a number";
-    case Whole::kNotWhole: return "is not a whole number";
-    case Whole::kOutOfRange: return "is outside the 32-bit range (-2147483648 to 2147483647)";
-    case Whole::kNotFinite: return "is not a finite number";
+const char* NumberFaultText(NumberFault fault) {
+  switch (fault) {
+    case NumberFault::kNone: return "";
+    case NumberFault::kMissing: return "is missing";
+    case NumberFault::kNotNumber: return "is not a number";
+    case NumberFault::kPartly: return "is only partly a number";
+    case NumberFault::kNotWhole: return "is not a whole number";
+    case NumberFault::kOutOf32Bits: return "is outside the 32-bit range (-2147483648 to 2147483647)";
+    case NumberFault::kNotFinite: return "is not a finite number";
   }
-  return "";
+  return "is not a number";
 }
 
 }  // namespace tz

@@ -83,49 +83,56 @@ inline const char* ReadReal(const char* p, const char* e, double& v) {
   return r;
 }
 
-// What a whole item is as a number of the system: the value, or why it is
-// refused. A number is what the C library reads as a decimal number, from
-// the item's first character to its last, a '+' before it included ("1e5",
-// "-0.5", ".5", "5." are numbers; "40,5", "1e", "0x10", "5m" are not).
-enum class Whole {
-  kNumber,      // read
-  kNone,        // the item does not begin as a number: a sign at most, then
-                // a digit, or a point and a digit (for a real also "inf" or
-                // "nan"); a formatted read takes nothing of it
-  kNotNumber,   // it begins as one but is not wholly a number
-  kNotWhole,    // a number, but not whole where a whole one is asked ("1.5",
-                // "1e5", "600.0")
-  kOutOfRange,  // a whole number outside the system's 32 bits
-  kNotFinite,   // "inf", "nan", or a number beyond the range of a double
+// What an item that is to be a number is, read whole: a number of the kind
+// asked, or why it is refused. One classification for every reader of the
+// suite and its prompts. A number is what the C library reads as a decimal
+// number from the item's first character to its last, a '+' before it
+// included: "1e5", "-0.5", ".5", "5." are numbers; "40,5", "1e", "0x10",
+// "5m" are only partly numbers. A real too close to 0 for a double is the
+// value the C library gives it (0 or a subnormal): a reader that needs a
+// value above 0 refuses it for its value.
+enum class NumberFault {
+  kNone,         // wholly a number of the kind asked
+  kMissing,      // no item stands where the number is asked (a reader's own
+                 // fault: the functions below are given an item)
+  kNotNumber,    // not a number at all: nothing of it reads as one ("abc",
+                 // "-", ".", "+-5"); a formatted read takes nothing of it
+  kPartly,       // only partly a number: a number with more after it
+                 // ("40,5", "1e", "0x10", "5m")
+  kNotWhole,     // a number, not whole where a whole one is asked ("1.5",
+                 // "1e5", ".5", "5.", "600.0")
+  kOutOf32Bits,  // a whole number beyond -2147483648 to 2147483647
+  kNotFinite,    // "inf", "nan", or a number beyond the range of a double
+                 // ("1e999"), of a float for a float
 };
 
 // The whole item as a 32-bit integer: decimal digits after an optional
-// sign. v is set only for kNumber.
-Whole ReadWholeInteger(std::string_view item, Long& v);
+// sign. v is set only for kNone. An item that is no such integer is
+// refused for what is wrong with it as a real, else as not whole.
+NumberFault ReadWholeInteger(std::string_view item, Long& v);
 
-// The whole item as a double; v is set for kNumber and kNotFinite (the
-// infinity of a number beyond the range, as the C library gives it). A
-// number too small for a double reads as the C library reads it. The
-// common forms take ReadReal inline (the values of the rain file); the
-// others go the general way.
-Whole ReadWholeRealGeneral(std::string_view item, double& v);
-inline Whole ReadWholeReal(std::string_view item, double& v) {
+// The whole item as a double; v is set for kNone and for kNotFinite (the
+// value the C library gives, an infinity beyond the range). The common
+// forms take ReadReal inline (the values of the rain file); the others go
+// the general way.
+NumberFault ReadWholeRealGeneral(std::string_view item, double& v);
+inline NumberFault ReadWholeReal(std::string_view item, double& v) {
   const char* const e = item.data() + item.size();
   double x;
   if (!item.empty() && ReadReal(item.data(), e, x) == e && std::isfinite(x)) {
     v = x;
-    return Whole::kNumber;
+    return NumberFault::kNone;
   }
   return ReadWholeRealGeneral(item, v);
 }
 // The same as a float, with the value strtof gives.
-Whole ReadWholeReal(std::string_view item, float& v);
+NumberFault ReadWholeReal(std::string_view item, float& v);
 
-// What is wrong with an item that read as `w`, after "'<item>' ": "is not
-// a number", "is not a whole number", "is outside the 32-bit range
-// (-2147483648 to 2147483647)", "is not a finite number"; empty for
-// kNumber.
-const char* WholeFault(Whole w);
+// What is wrong with a refused item, after the item in a report: "is
+// missing", "is not a number", "is only partly a number", "is not a whole
+// number", "is outside the 32-bit range (-2147483648 to 2147483647)", "is
+// not a finite number"; empty for kNone.
+const char* NumberFaultText(NumberFault fault);
 
 // Writes v as "%g" writes it (six significant digits, no trailing zeros)
 // at p and returns the end. p needs room for 32 characters: bytes behind
@@ -164,11 +171,11 @@ inline const char* WrittenRealEnd(const char* p, const char* e) {
 }
 
 // Writes at p the real the whole item denotes (an optional sign, digits
-// with an optional point, an optional exponent) as PutReal writes its
-// double, and returns the end; null when the item is no such real or lies
-// outside the range of doubles. A real of at most six significant digits
-// is written from its digits, without a binary round trip. p needs room
-// for 32 characters.
+// with an optional point, an optional exponent) as PutReal writes the
+// double ReadWholeReal reads, and returns the end; null when ReadWholeReal
+// refuses the item. A real of at most six significant digits is written
+// from its digits, without a binary round trip. p needs room for 32
+// characters.
 char* RewriteReal(char* p, std::string_view item);
 
 // Copies an item of at most 16 characters to p in one move of 16 bytes,

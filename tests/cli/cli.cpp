@@ -364,6 +364,26 @@ bool whole_match(const std::string& re, const std::string& text) {
 
 }  // namespace
 
+std::string escaped(const std::string& text) {
+  std::string re;
+  for (char ch : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos) re += '\\';
+    re += ch;
+  }
+  return re;
+}
+
+Text exactly_but_lines(const std::string& text) {
+  std::string re;
+  for (std::size_t at = 0;;) {
+    const std::size_t line = text.find("<line>", at);
+    re += escaped(text.substr(at, line - at));
+    if (line == std::string::npos) return matches(re);
+    re += "[0-9]+";
+    at = line + 6;
+  }
+}
+
 bool Text::holds(const std::string& actual) const {
   switch (kind_) {
     case kExactly: return actual == text_;

@@ -213,6 +213,11 @@ inline Text starts_with(const std::string& s) { return Text(Text::kStartsWith, s
 inline Text ends_with(const std::string& s) { return Text(Text::kEndsWith, s); }
 // The whole text matches the extended regular expression.
 inline Text matches(const std::string& re) { return Text(Text::kMatches, re); }
+// An extended regular expression that matches exactly `text`.
+std::string escaped(const std::string& text);
+// Exactly `text`, where each "<line>" stands for a line number: the report
+// of a failed check names the line of the check in its source.
+Text exactly_but_lines(const std::string& text);
 // Of a file: it exists; it does not.
 inline Text present() { return Text(Text::kPresent, ""); }
 inline Text absent() { return Text(Text::kAbsent, ""); }

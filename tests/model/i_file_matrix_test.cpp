@@ -690,7 +690,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ", record of time 0, line 3: 0 values where the grid has 3.", {}},
         BadFile{"not_a_number", "0 2 1\n1 1\n600 2 1\n1 x2\n1200 2 1\n3 4\n",
                 ", record of time 600, line 4: 'x2' is not a number.", {0}},
-        BadFile{"number_with_tail", "0 2 1\n1 2mm\n", ", record of time 0, line 2: '2mm' is not a number.", {}},
+        BadFile{"number_with_tail", "0 2 1\n1 2mm\n", ", record of time 0, line 2: '2mm' is only partly a number.", {}},
         BadFile{"infinity", "0 2 1\n1 1\n600 2 1\ninf 1\n", ", record of time 600, line 4: 'inf' is not a finite number.",
                 {0}},
         BadFile{"not_a_number_value", "0 2 1\n1 1\n# after a comment\n600 2 1\n1 nan\n",
@@ -706,19 +706,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"header_item_not_whole", "0 1 1\n1\n600 1.0 1\n2\n",
                 ", record after time 0, line 3: the header item '1.0' is not a whole number.", {0}},
         BadFile{"time_with_a_tail", "0 1 1\n1\n600s 1 1\n2\n",
-                ", record after time 0, line 3: the header item '600s' is not a whole number.", {0}},
+                ", record after time 0, line 3: the header item '600s' is only partly a number.", {0}},
         // A radar product's no-data value is no rain.
         BadFile{"negative", "0 2 1\n1 1\n600 2 1\n-9999 1\n",
                 ", record of time 600, line 4: '-9999' is negative: rain cannot be below 0 (replace the no-data "
                 "values).", {0}},
-        BadFile{"hexadecimal", "0 2 1\n0x10 1\n", ", record of time 0, line 2: '0x10' is not a number.", {}},
+        BadFile{"hexadecimal", "0 2 1\n0x10 1\n", ", record of time 0, line 2: '0x10' is only partly a number.", {}},
         // A time or size beyond 32 bits is not wrapped into another one.
         BadFile{"time_beyond_32_bits", "0 1 1\n1\n3000000000 1 1\n2\n",
-                ", record after time 0, line 3: the header number 3000000000 lies outside -2147483648 .. 2147483647.",
+                ", record after time 0, line 3: the header item '3000000000' is outside the 32-bit range (-2147483648 to "
+                "2147483647).",
                 {0}},
         BadFile{"size_beyond_32_bits", "0 1 -99999999999999999999\n1\n",
-                ", first record, line 1: the header number -99999999999999999999 lies outside -2147483648 .. "
-                "2147483647.",
+                ", first record, line 1: the header item '-99999999999999999999' is outside the 32-bit range "
+                "(-2147483648 to 2147483647).",
                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on

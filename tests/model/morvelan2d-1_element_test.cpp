@@ -515,7 +515,8 @@ INSTANTIATE_TEST_SUITE_P(
                kHandIni, false, "File: net.con, edge 3, line 13: this record fails the check below\n",
                "fscanf(fpTopo, \"%ld\", &num) == 1"),
         Placed("network_count", HandNet(kSecondSlope, "three"), kHandPar, kHandIni, false,
-               "File: net.con, line 8: the edge count under [Number of Total Edges] fails the check below\n",
+               "File: net.con, line 8: the edge count 'three' under [Number of Total Edges] is not a number; it fails "
+               "the check below\n",
                "sscanf(buf, \"%ld\", &numEdges) == 1"),
         Placed("parameter_range", kHandNet, HandParams(4, "0.2"), kHandIni, true,
                "File: par.dat, edge 2, line 13: this record fails the check below\n", "d >= da"),

@@ -171,8 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRecord{"v5_upper_area_nan", 5, "1 1 0 0 0 2 0 0 0 0 0 2 1 nan", "mUpperArea >= 0.0"}),
     [](const ::testing::TestParamInfo<BadRecord>& info) { return std::string(info.param.name); });
 
-// An item that begins as a number but is not wholly one of its kind is
-// refused with its name, where a formatted read took a part of it.
+// An item that is partly a number, or a number not of its kind, is
+// refused with its name and what is wrong with it, where a formatted read
+// took a part of it.
 TEST(TopographicDataDeathTest, ItemsNotWhollyANumberOfTheirKindAreRefused) {
   const struct {
     int type;
@@ -181,11 +182,12 @@ TEST(TopographicDataDeathTest, ItemsNotWhollyANumberOfTheirKindAreRefused) {
   } cases[] = {
       {2, "4294967297 0 0 0 0 0 2",
        "the edge number '4294967297' is outside the 32-bit range (-2147483648 to 2147483647)"},
-      {2, "1 0 40,5 0 0 0 2", "the point's y '40,5' is not a number"},
-      {4, "1 1e 0 0 0 2 0 0 0 0 0 2", "the upper node '1e' is not a number"},
-      {2, "1 0 0 0 0x1 5 0 2", "the number of upper edges '0x1' is not a number"},
+      {2, "1 0 40,5 0 0 0 2", "the point's y '40,5' is only partly a number"},
+      {4, "1 1e 0 0 0 2 0 0 0 0 0 2", "the upper node '1e' is only partly a number"},
+      {2, "1 0 0 0 0x1 5 0 2", "the number of upper edges '0x1' is only partly a number"},
       {2, "1 0 0 0 0 1 2.5 2", "a lower edge '2.5' is not a whole number"},
-      {3, "1 0 0 0 0 0 1 10 0.1 10 5m 0", "the distribution rate '5m' is not a number"},
+      {2, "1 0 0 0 inf 0 2", "the number of upper edges 'inf' is not a finite number"},
+      {3, "1 0 0 0 0 0 1 10 0.1 10 5m 0", "the distribution rate '5m' is only partly a number"},
   };
   for (const auto& c : cases) {
     Edge e;

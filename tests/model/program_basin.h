@@ -1,6 +1,7 @@
 // The small basin the tests of the program tmorvelan2d run: its network,
-// parameter and initial discharge files, the framework's files and the
-// rain, as files of a row of the command-line harness.
+// parameter and initial discharge files, the framework's files, the rain
+// and a send-port stock file to restart from, as files of a row of the
+// command-line harness.
 #ifndef TZ_TESTS_PROGRAM_BASIN_H
 #define TZ_TESTS_PROGRAM_BASIN_H
 
@@ -58,6 +59,36 @@ inline cli::Case Basin(const std::string& rain, const std::string& name = "") {
       .file("tmorvelan2d.pmt", kPmt)
       .file("tmorvelan2d.ist", kIst)
       .file("radarRain_4.dat", rain);
+}
+
+// A restart at 600 s of the basin above, with a stock file of the items
+// below (each a number of the file, as the program writes it), and the
+// rain file of the records it holds.
+struct StockItems {
+  std::string rain = "12";    // line 11: the rain of 600 s, x cell 0, y row 0
+  std::string rows = "2";     // line 17: the rows of the grid of 1200 s
+  std::string count = "1";    // line 27: the outflow's count of packs
+  std::string time = "600";   // line 29: the time of the outflow
+  std::string outflow = "1";  // line 30
+  std::string port = "1";     // line 31: the number of the second port
+};
+
+inline std::string StockText(const StockItems& s) {
+  return "# Send_port data of vrb \n# current_time = 600 \n# \n"
+         "VirtualRiverBasin vrb 0 (\n(0) # send_ports number\n(2) # number_of_data_packs\n\n"
+         "(600)\n(2)\n(2)\n(" +
+         s.rain + ")\n(12)\n(12)\n(12)\n\n(1200)\n(" + s.rows +
+         ")\n(2)\n(6)\n(6)\n(6)\n(6)\n)\n{\nMorvelan2d morvelan2d 0 (\n(0) # send_ports number\n(" + s.count +
+         ") # number_of_data_packs\n\n(" + s.time + ")\n(" + s.outflow + ")\n(" + s.port +
+         ") # send_ports number\n(1) # number_of_data_packs\n\n(600)\n(0.25)\n(2) # send_ports number\n"
+         "(1) # number_of_data_packs\n\n(600)\n(100)\n)\n}\n";
+}
+
+inline cli::Case Restart(const std::string& stock, const std::string& name = "") {
+  return Basin(Rain({{0, 6}, {600, 12}, {1200, 6}}), name)
+      .file("tmorvelan2d.ist", "VirtualRiverBasin vrb 0\n600\n{\nMorvelan2d morvelan2d 0\n600 ini.dat\n}\n")
+      .file("tmorvelan2d.isd", stock)
+      .input("600\n600\nY\n");
 }
 
 }  // namespace pbasin

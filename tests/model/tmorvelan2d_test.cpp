@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -914,28 +913,31 @@ TEST(Tmorvelan2dInputs, AByteOrderMarkAtTheStartOfAFile) {
   }
 
   // The send-port stock file of a restart, a byte-order mark before its
-  // first line (the mark of its run): that line is read as a header that
-  // names no element of the run. The stock is refused, the byte-order mark
-  // named, before anything is written, with status 1.
+  // first line (the mark of its run): that line is read as a header, the
+  // mark's digest in the place of its number. The stock is refused, the
+  // number and the byte-order mark named, before anything is written, with
+  // status 1.
   Folder d;
   ASSERT_EQ(cli::run(cli::tmorvelan2d, d, Basin(rain).input("300\n300\nY\n")).status, 0);
   d.copy_in(d.file("tmorvelan2d.tst"), "tmorvelan2d.ist");
-  d.write("tmorvelan2d.isd", bom + d.read("tmorvelan2d.tsd"));
+  const std::string stock = d.read("tmorvelan2d.tsd");
+  d.write("tmorvelan2d.isd", bom + stock);
   const std::map<std::string, std::string> before = Contents(d);
-  // The mark's words stand where a header's are: its digest read as the
-  // header's number.
+  // "# run <digest> at 300": the digest, 16 hexadecimal digits, is no whole
+  // number of 32 bits, whatever its digits.
+  ASSERT_EQ(stock.rfind("# run ", 0), 0u) << stock;
+  const std::string digest = stock.substr(6, 16);
   Check(d, Case("before the mark of the stock file")
                .input("300\n300\nY\n")
                .status(1)
                .out("\ttotal area: 40000(m2)\nTROUBLE: ")
                .err(cli::matches(
-                   ftest::escaped(element + "E : sub.cpp : 244 : \n\tAsked > '" + bom + "#' : 'run' : ") + "[-0-9]+" +
-                   ftest::escaped(" :\n" + systemLine +
-                                  "E : total.cpp : 258 : \nFile: tmorvelan2d.isd, line 1: the header '" + bom +
-                                  "#' 'run' ") +
-                   "[-0-9]+" +
-                   ftest::escaped(" names no element of VirtualRiverBasin vrb 0: a byte-order mark stands "
-                                  "before the file's first line (save the file without it).\n" +
+                   ftest::escaped(element + "E : total.cpp : 258 : \nFile: tmorvelan2d.isd, line 1: the number '" +
+                                  digest + "' of the header '" + bom + "#' 'run' ") +
+                   "(is only partly a number|is not a number|is outside the 32-bit range \\(-2147483648 to "
+                   "2147483647\\))" +
+                   ftest::escaped(": a byte-order mark stands before the file's first line (save the file without "
+                                  "it).\n" +
                                   systemLine))));
   EXPECT_EQ(Contents(d), before);
 }
@@ -2091,174 +2093,61 @@ TEST(Tmorvelan2dOutputs, ElementStartingAfterTheBasinIsRefused) {
                .writes("tmorvelan2d.out", cli::absent()));
 }
 
-// ---- the stock file and the rain file: read whole, or refused ----
+// ---- the divisions of the edges ----
 
-// A restart at 600 s of the basin above, with a stock file of the items
-// below (each a number of the file, as the program writes it), and the
-// rain file of the records it holds.
-struct StockItems {
-  std::string rain = "12";    // line 11: the rain of 600 s, x cell 0, y row 0
-  std::string rows = "2";     // line 17: the rows of the grid of 1200 s
-  std::string count = "1";    // line 27: the outflow's count of packs
-  std::string time = "600";   // line 29: the time of the outflow
-  std::string outflow = "1";  // line 30
-  std::string port = "1";     // line 31: the number of the second port
-};
-
-std::string StockText(const StockItems& s) {
-  return "# Send_port data of vrb \n# current_time = 600 \n# \n"
-         "VirtualRiverBasin vrb 0 (\n(0) # send_ports number\n(2) # number_of_data_packs\n\n"
-         "(600)\n(2)\n(2)\n(" +
-         s.rain + ")\n(12)\n(12)\n(12)\n\n(1200)\n(" + s.rows +
-         ")\n(2)\n(6)\n(6)\n(6)\n(6)\n)\n{\nMorvelan2d morvelan2d 0 (\n(0) # send_ports number\n(" + s.count +
-         ") # number_of_data_packs\n\n(" + s.time + ")\n(" + s.outflow + ")\n(" + s.port +
-         ") # send_ports number\n(1) # number_of_data_packs\n\n(600)\n(0.25)\n(2) # send_ports number\n"
-         "(1) # number_of_data_packs\n\n(600)\n(100)\n)\n}\n";
+// The parameter file with ndiv of edge 2 (line 7) `ndiv`.
+std::string ParamsWithDivisions(const std::string& ndiv) {
+  std::string s = Params();
+  const std::string edge2 = "2 0.3 1.667 0.001 0.5 0.02 0.005 4.0 0.65 0.000001 10 0.0001 ";
+  return s.replace(s.find(edge2) + edge2.size(), 2, ndiv);
 }
 
-const std::string kRestartRain = Rain({{0, 6}, {600, 12}, {1200, 6}});
-
-Case Restart(const std::string& stock, const std::string& name = "") {
-  return Basin(kRestartRain, name)
-      .file("tmorvelan2d.ist", "VirtualRiverBasin vrb 0\n600\n{\nMorvelan2d morvelan2d 0\n600 ini.dat\n}\n")
-      .file("tmorvelan2d.isd", stock)
-      .input("600\n600\nY\n");
-}
-
-// The rain file of records at 0, 600 and 1200 s, the header of the last
-// on line 8 (time, nx), its row of y index 0 on line 10 (first value: the
-// rain of both slope edges).
-std::string RainText(const std::string& time, const std::string& nx, const std::string& value) {
-  return "# radar rain (mm/h)\n0 2 2\n6 6\n6 6\n600 2 2\n12 12\n12 12\n" + time + " " + nx + " 2\n6 6\n" + value +
-         " 6\n";
-}
-
-// One number of the send-port stock file or of the rain file replaced by
-// an item, and what tmorvelan2d, run as a user runs it, makes of it: its
-// status, and its report (what follows "E : " on the error stream; empty:
-// none, the run goes on as with a number). A number is an item the C
-// library reads wholly as a decimal number, an integer within 32 bits, a
-// real finite; a rain value is not negative. A stock that cannot be read
-// whole is refused before anything is written (status 1); a rain record
-// that cannot be used ends the run where the records before it reach, short
-// of the time asked (status 2).
-struct NumberItem {
-  const char* file;   // "tmorvelan2d.isd" or "radarRain_4.dat"
-  const char* place;  // the number replaced: see StockItems and RainText
-  const char* item;
-  int status;
-  const char* report;
-};
-
-void PrintTo(const NumberItem& c, std::ostream* os) { *os << c.file << " " << c.place << " " << c.item; }
-
-class Tmorvelan2dNumbers : public ::testing::TestWithParam<NumberItem> {};
-
-TEST_P(Tmorvelan2dNumbers, AreReadWholeOrRefused) {
-  const NumberItem& c = GetParam();
+// The divisions of all edges beyond half the machine's memory: refused
+// before their arrays are made, with the bound of this machine.
+TEST(Tmorvelan2dDivisions, BeyondHalfTheMemoryAreRefusedBeforeTheirArrays) {
+  const unsigned long long half = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) *
+                                  static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE)) / 2;
+  // 16 bytes for each of the nodes of edge 1 (11) and of edge 2.
+  const unsigned long long ndiv = half / 16 + 1;
+  ASSERT_LT(ndiv, 2147483647ull) << "a machine of 64 GB or more: no count of divisions reaches half of its memory";
+  const unsigned long long arrays = 16 * 11 + 16 * (ndiv + 1);
   qtest::Qavlensdir none(nullptr);
-  const std::string place = c.place, item = c.item;
-  Case run;
-  if (std::string(c.file) == "tmorvelan2d.isd") {
-    StockItems s;
-    std::string* number = place == "rain"    ? &s.rain
-                          : place == "rows"  ? &s.rows
-                          : place == "count" ? &s.count
-                          : place == "time"  ? &s.time
-                          : place == "port"  ? &s.port
-                                             : &s.outflow;
-    *number = item;
-    run = Restart(StockText(s), c.item);
-  } else {
-    run = Basin(RainText(place == "time" ? item : "1200", place == "nx" ? item : "2", place == "value" ? item : "6"),
-                c.item)
-              .input("1200\n600\nY\n");
-  }
-  std::map<std::string, std::string> before;
-  run.setup([&](const Folder& f) { before = Contents(f); });
   Folder d;
-  const std::string report = c.report;
-  Result o = Check(d, run.status(c.status)
-                          .err(report.empty() ? cli::lacks("E : ") : cli::contains("E : " + report + "\n"))
-                          .err(cli::lacks("W : ")));
-  if (c.status == 1) {
-    EXPECT_EQ(Contents(d), before);
-    EXPECT_EQ(o.out.find("time_step"), std::string::npos) << o.out;
-  } else if (report.empty()) {
-    EXPECT_EQ(TimesOf(d, "tmorvelan2d.out").back(), 1200);
-  }
+  Check(d, Basin(Rain({{0, 6}, {600, 6}}))
+               .file("par.dat", ParamsWithDivisions(std::to_string(ndiv)))
+               .input("600\n600\nY\n")
+               .status(1)
+               .out("\ttotal area: 40000(m2)\n")
+               .err(kLoaded + "E : morvelan2d-1.cpp : 767 : \nFile: par.dat, edge 2, line 7: ndiv " +
+                    std::to_string(ndiv) + " would take the discharge arrays of the edges read so far to " +
+                    std::to_string(arrays) + " bytes, more than half this machine's memory (" + std::to_string(half) +
+                    " bytes): give the edges fewer divisions\n" + kLoaded));
 }
 
-const char* const kIsd = "tmorvelan2d.isd";
-const char* const kRain = "radarRain_4.dat";
+#if !defined(__SANITIZE_ADDRESS__)
+// Divisions whose arrays the machine would hold, but the program may not:
+// the memory report names the file, the edge and the divisions.
+TEST(Tmorvelan2dDivisions, WhoseArraysCannotBeHadAreNamedInTheMemoryReport) {
+  qtest::Qavlensdir none(nullptr);
+  Folder d;
+  Check(d, Basin(Rain({{0, 6}, {600, 6}}))
+               .file("par.dat", ParamsWithDivisions("100000000"))
+               .address_space_limit(1L << 30)
+               .input("600\n600\nY\n")
+               .status(5)
+               .out("\ttotal area: 40000(m2)\n")
+               .err(kLoaded +
+                    "E : morvelan2d-1.cpp : 772 : Insufficient memory (double x 100000001).\n"
+                    "File: par.dat, edge 2, line 7: no memory for the discharges of the edge's 100000000 divisions\n" +
+                    kLoaded));
+}
+#endif
 
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Tmorvelan2dNumbers,
-    ::testing::Values(
-        NumberItem{kIsd, "outflow", "1e5", 0, ""},
-        NumberItem{kIsd, "outflow", "-0.5", 0, ""},
-        NumberItem{kIsd, "outflow", ".5", 0, ""},
-        NumberItem{kIsd, "outflow", "5.", 0, ""},
-        NumberItem{kIsd, "outflow", "+5", 0, ""},
-        NumberItem{kIsd, "outflow", "40,5", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: '40,5' is not a number."},
-        NumberItem{kIsd, "outflow", "1e", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: '1e' is not a number."},
-        NumberItem{kIsd, "outflow", "0x10", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: '0x10' is not a number."},
-        NumberItem{kIsd, "outflow", "5m", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: '5m' is not a number."},
-        NumberItem{kIsd, "outflow", "nan", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: 'nan' is not a finite number."},
-        NumberItem{kIsd, "outflow", "inf", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: 'inf' is not a finite number."},
-        NumberItem{kIsd, "outflow", "1e999", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 30: send port 0 (sp), pack 1 of 1: '1e999' is not a finite number."},
-        NumberItem{kIsd, "time", "1e5", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 29: send port 0 (sp), pack 1 of 1: '1e5' is not a whole number."},
-        NumberItem{kIsd, "time", "600.", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 29: send port 0 (sp), pack 1 of 1: '600.' is not a whole number."},
-        NumberItem{kIsd, "time", "2147483648", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 29: send port 0 (sp), pack 1 of 1: '2147483648' lies outside -2147483648 .. 2147483647."},
-        NumberItem{kIsd, "time", "-2147483649", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 29: send port 0 (sp), pack 1 of 1: '-2147483649' lies outside -2147483648 .. 2147483647."},
-        // A time of 32 bits is read; the stock is then of another moment.
-        NumberItem{kIsd, "time", "2147483647", 1, "total.cpp : 380 : The send-port stock tmorvelan2d.isd does not belong to tmorvelan2d.ist: it holds morvelan2d 0 at time 2147483647, tmorvelan2d.ist starts it at 600. Use the stock file written with the terminal state that became tmorvelan2d.ist, or remove tmorvelan2d.isd."},
-        NumberItem{kIsd, "count", "-1", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 27: send port 0 (sp): the count -1 is negative."},
-        NumberItem{kIsd, "count", "2147483647", 1, "element.cpp : 586 : \nFile: tmorvelan2d.isd, line 27: send port 0 (sp): the count 2147483647 is more than the 10 items after it hold."},
-        NumberItem{kIsd, "count", "2147483648", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 27: send port 0 (sp): '2147483648' lies outside -2147483648 .. 2147483647."},
-        NumberItem{kIsd, "rows", "0", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 17: send port 0 (radarRain_4.dat), pack 2 of 2: the matrix of 0 x 2 elements: its rows and columns must be above 0."},
-        NumberItem{kIsd, "rows", "-2147483648", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 17: send port 0 (radarRain_4.dat), pack 2 of 2: the matrix of -2147483648 x 2 elements: its rows and columns must be above 0."},
-        NumberItem{kIsd, "rows", "2147483647", 1, "element.cpp : 586 : \nFile: tmorvelan2d.isd, line 17: send port 0 (radarRain_4.dat), pack 2 of 2: the matrix of 2147483647 x 2 elements is more than the 4 items after it hold."},
-        NumberItem{kIsd, "rows", "1", 1, "element.cpp : 586 : \nFile: tmorvelan2d.isd, line 21: the block goes on after the packs of the last send port."},
-        NumberItem{kIsd, "port", "x", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 31: send port 1 (spSarea): 'x' is not a whole number."},
-        NumberItem{kIsd, "port", "2", 1, "element.cpp : 586 : \nFile: tmorvelan2d.isd, line 31: send port 1 (spSarea): the block gives the number 2."},
-        // The rain of the stock obeys the rule of the rain file's values, and
-        // is the file's record at its time, as the stock writes it.
-        NumberItem{kIsd, "rain", "-3", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 11: send port 0 (radarRain_4.dat), pack 1 of 2: '-3' is negative: rain cannot be below 0 (replace the no-data values)."},
-        NumberItem{kIsd, "rain", "nan", 1, "element.cpp : 595 : \nFile: tmorvelan2d.isd, line 11: send port 0 (radarRain_4.dat), pack 1 of 2: 'nan' is not a finite number."},
-        NumberItem{kIsd, "rain", "12.0000001", 0, ""},
-        NumberItem{kIsd, "rain", "12.5", 1, "total.cpp : 380 : The send-port stock tmorvelan2d.isd does not belong to tmorvelan2d.ist: its rain of time 600 is not the record of radarRain_4.dat at that time (line 5, at x cell 0, y row 0: 12.5 in the stock, 12 in the file): the file was changed after the stock was written, and without the stock the run takes the file's rain. Use the stock file written with the terminal state that became tmorvelan2d.ist, or remove tmorvelan2d.isd."},
-        NumberItem{kRain, "value", "1e5", 0, ""},
-        NumberItem{kRain, "value", ".5", 0, ""},
-        NumberItem{kRain, "value", "5.", 0, ""},
-        NumberItem{kRain, "value", "+5", 0, ""},
-        NumberItem{kRain, "value", "0", 0, ""},
-        NumberItem{kRain, "value", "40,5", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '40,5' is not a number."},
-        NumberItem{kRain, "value", "1e", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '1e' is not a number."},
-        NumberItem{kRain, "value", "0x10", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '0x10' is not a number."},
-        NumberItem{kRain, "value", "5m", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '5m' is not a number."},
-        NumberItem{kRain, "value", "-0.5", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-0.5' is negative: rain cannot be below 0 (replace the no-data values)."},
-        NumberItem{kRain, "value", "-9999", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-9999' is negative: rain cannot be below 0 (replace the no-data values)."},
-        NumberItem{kRain, "value", "-1e308", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: '-1e308' is negative: rain cannot be below 0 (replace the no-data values)."},
-        NumberItem{kRain, "value", "inf", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: 'inf' is not a finite number."},
-        NumberItem{kRain, "value", "nan", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 10: 'nan' is not a finite number."},
-        NumberItem{kRain, "time", "2147483647", 0, ""},
-        NumberItem{kRain, "time", "+1200", 0, ""},
-        NumberItem{kRain, "time", "1e5", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '1e5' is not a whole number."},
-        NumberItem{kRain, "time", "1200.", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '1200.' is not a whole number."},
-        NumberItem{kRain, "time", "12m", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '12m' is not a whole number."},
-        NumberItem{kRain, "time", "2147483648", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header number 2147483648 lies outside -2147483648 .. 2147483647."},
-        NumberItem{kRain, "nx", "-2147483648", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record of time 1200, line 8: the grid size must be above 0."},
-        NumberItem{kRain, "nx", "-2147483649", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header number -2147483649 lies outside -2147483648 .. 2147483647."},
-        NumberItem{kRain, "nx", "0x2", 2, "i_file_matrix.cpp : 130 : radarRain_4.dat, record after time 600, line 8: the header item '0x2' is not a whole number."}),
-    [](const auto& info) {
-      std::string name = std::string(info.param.file == kIsd ? "stock_" : "rain_") + info.param.place + "_";
-      for (const char* p = info.param.item; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? std::string(1, *p) : *p == '-' ? "minus" : *p == '.' ? "point" : *p == '+' ? "plus" : "_";
-      return name;
-    });
-// clang-format on
+// ---- the stock file ----
+
+using pbasin::Restart;
+using pbasin::StockItems;
+using pbasin::StockText;
 
 // A stock file cut short, as a copy that ran out of room leaves it, is
 // refused before anything is written, naming the file and the line: a cut

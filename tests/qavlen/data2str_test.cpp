@@ -140,12 +140,14 @@ TEST(WholeItems, ReadOrRefusedNamingTheItem) {
     bool ended;
   } cases[] = {
       {item_list({"7", "2.5", "1e5", "-0.5", ".5", "5.", "a b"}), "", 0, false},
-      {item_list({"7", "2.5x"}), "'2.5x' is not a number", 1, false},
+      {item_list({"7", "2.5x"}), "'2.5x' is only partly a number", 1, false},
       {item_list({"7.0", "2.5"}), "'7.0' is not a whole number", 0, false},
-      {item_list({"2147483648", "2.5"}), "'2147483648' lies outside -2147483648 .. 2147483647", 0, false},
+      {item_list({"2147483648", "2.5"}), "'2147483648' is outside the 32-bit range (-2147483648 to 2147483647)", 0,
+       false},
       {item_list({"7", "nan"}), "'nan' is not a finite number", 1, false},
       {item_list({"7", "1e999"}), "'1e999' is not a finite number", 1, false},
-      {item_list({"7", "0x10"}), "'0x10' is not a number", 1, false},
+      {item_list({"7", "0x10"}), "'0x10' is only partly a number", 1, false},
+      {item_list({"x", "2.5"}), "'x' is not a number", 0, false},
       {item_list({"7"}), "the block ends here", 1, true},
   };
   for (Case& c : cases) {

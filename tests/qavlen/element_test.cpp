@@ -1100,7 +1100,7 @@ TEST_F(ElementTest, RestoreRefusesABlockThatDoesNotFitThePorts) {
       {"empty block", std::string("\0", 1), 586, "send port 0 (a): the block ends here."},
       {"items after the last port", std::string("0\0" "0\0" "1\0" "0\0" "9\0" "\0", 12), 586,
        "the block goes on after the packs of the last send port."},
-      {"index not a number", std::string("x\0" "0\0" "\0", 5), 595, "send port 0 (a): 'x' is not a whole number."},
+      {"index not a number", std::string("x\0" "0\0" "\0", 5), 595, "send port 0 (a): 'x' is not a number."},
       {"negative count", std::string("0\0" "-1\0" "\0", 6), 595, "send port 0 (a): the count -1 is negative."},
       {"value not finite", std::string("0\0" "1\0" "10\0" "nan\0" "1\0" "0\0" "\0", 17), 595,
        "send port 0 (a), pack 1 of 1: 'nan' is not a finite number."},

@@ -24,14 +24,7 @@ using cli::set_mtime;
 using cli::write_file;
 
 // `s` as a regular expression of death tests that matches exactly s.
-inline std::string escaped(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos) out += '\\';
-    out += ch;
-  }
-  return out;
-}
+using cli::escaped;
 
 // `body` as the child's work: program stops through the check facility end
 // the child with their status (a failed check aborts it), the standard

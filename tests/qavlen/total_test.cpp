@@ -240,7 +240,7 @@ TEST(TotalSystemWork, InvalidAnswersAreRefusedAndAskedAgain) {
   EXPECT_EQ(o.out, ask_step(0) + bad_step + ask_step(0) + bad_step + ask_step(0) +
                        "# The answer 'abc' is not a number.\n" + bad_step + ask_step(0) +
                        "# The answer '1e2' is not a whole number.\n" + bad_step + ask_step(0) +
-                       "# The answer '20x' is not a number.\n" + bad_step + ask_step(0) + ask_increment +
+                       "# The answer '20x' is only partly a number.\n" + bad_step + ask_step(0) + ask_increment +
                        bad_increment + ask_increment + "# The answer 'x' is not a number.\n" + bad_increment +
                        ask_increment + "10\n" + done + ask_quit(20, 20) + bad_quit + ask_quit(20, 20) + bad_quit +
                        ask_quit(20, 20) + ask_step(20) + ask_increment + "25\n" + done + ask_quit(30, 30) + ended);
@@ -1455,7 +1455,24 @@ TEST(TotalSystemStock, GrammarErrorsStopTheProgramNamingTheLine) {
       {good + "Doubler doubler 0 (a # )\n)\n",
        "E : total.cpp : 232 : \nFile: f.isd, line 9: a ')' stands where a header or a block should begin.\n" + sys, -1,
        Total_system::PARSET},
-      {good + "Total_system sys 0{\n}\n", "E : total.cpp : 201 : \nFile: f.isd, line 9: a '}' closes no '{'.\n" + sys,
+      // A header's number is read whole: a word ends only at a blank or a
+      // line end, and no part of one is taken for the number. A brace in
+      // the number's word is no longer lost with it (a '}' that then closed
+      // no '{', the end of the file inside braces).
+      {good + "Total_system sys 0{\n}\n",
+       "E : total.cpp : 258 : \nFile: f.isd, line 8: the number '0{' of the header 'Total_system' 'sys' is only "
+       "partly a number.\n" +
+           sys,
+       -1},
+      {good + "Doubler doubler 4294967296 (x)\n",
+       "E : total.cpp : 258 : \nFile: f.isd, line 8: the number '4294967296' of the header 'Doubler' 'doubler' is "
+       "outside the 32-bit range (-2147483648 to 2147483647).\n" +
+           sys,
+       -1},
+      {good + "Doubler doubler x (x)\n",
+       "E : total.cpp : 258 : \nFile: f.isd, line 8: the number 'x' of the header 'Doubler' 'doubler' is not a "
+       "number.\n" +
+           sys,
        -1},
       {good + "Doubler doubler 0 ((1) x (2))\n",
        "\tAt f.isd : 8\nE : total.cpp : 209 : \nFile: f.isd, line 8: the data block that begins here cannot be "
@@ -1476,10 +1493,14 @@ TEST(TotalSystemStock, GrammarErrorsStopTheProgramNamingTheLine) {
            sys,
        -1},
       {"{\n" + good + "Total_system sys 0}\n",
-       "E : total.cpp : 266 : \nFile: f.isd, line 9: the file ends inside braces: a '}' is missing.\n" + sys, -1},
+       "E : total.cpp : 258 : \nFile: f.isd, line 9: the number '0}' of the header 'Total_system' 'sys' is only "
+       "partly a number.\n" +
+           sys,
+       -1},
       // A block that does not fit its element, at the line of the item.
       {own + "{\nDoubler doubler 0 (\n(0)\n(1)\n\n(5)\n(1e)\n)\n}\n",
-       "E : element.cpp : 595 : \nFile: f.isd, line 11: send port 0 (sp), pack 1 of 1: '1e' is not a number.\n" +
+       "E : element.cpp : 595 : \nFile: f.isd, line 11: send port 0 (sp), pack 1 of 1: '1e' is only partly a "
+       "number.\n" +
            doubler,
        -1},
       {own + "{\nDoubler doubler 0 (\n(0)\n(2)\n\n(5)\n(0.5)\n)\n}\n",

@@ -471,7 +471,7 @@ TEST_F(Dorvask, ErrorPoints) {
        false},
       {"real for a node", v4Header(1, 0, 0, "1") + "1 1.5 0 0 0 2 0 0 0 2\n", 1,
        e + "560\n1th data\nthe record cannot be read in in.dat: \"1 1.5 0 0 0 2 0 0 0 2\"\n"
-           "line 14: the upper node \"1.5\" is not an integer.\n",
+           "line 14: the upper node \"1.5\" is not a whole number.\n",
        false},
       {"word for a real", v4Header(1, 0, 0, "1") + "1 1 0 x 0 2 0 0 0 2\n", 1,
        e + "560\n1th data\nthe record cannot be read in in.dat: \"1 1 0 x 0 2 0 0 0 2\"\n"
@@ -483,7 +483,7 @@ TEST_F(Dorvask, ErrorPoints) {
        false},
       {"number beyond 32 bits", v4Header(1, 0, 0, "1") + "2147483648 1 0 0 0 2 0 0 0 2\n", 1,
        e + "560\n1th data\nthe record cannot be read in in.dat: \"2147483648 1 0 0 0 2 0 0 0 2\"\n"
-           "line 14: the edge number \"2147483648\" lies outside the 32-bit range, -2147483648 to 2147483647.\n",
+           "line 14: the edge number \"2147483648\" is outside the 32-bit range (-2147483648 to 2147483647).\n",
        false},
       // -(-2147483648) is no 32-bit number: the lists could not name it.
       {"smallest edge number", v4Header(2, 0, 0, "2") + "7 9 0 0 0 1 0 0 0 2 \n-2147483648 1 0 0 0 2 0 0 0 2 \n", 1,

@@ -334,7 +334,7 @@ TEST_F(Pelmic, FaultyInputsStopWithAReportAndLeaveTheEarlierOutputAsItWas) {
                      .writes("o.dat", "old contents\n")
                      .leaves(names));
 
-  const std::string kOut32 = "line 4: ", k32 = " lies outside the 32-bit range, -2147483648 to 2147483647.\n";
+  const std::string kOut32 = "line 4: ", k32 = " is outside the 32-bit range (-2147483648 to 2147483647).\n";
   const struct {
     const char* records;
     std::string err;
@@ -349,6 +349,8 @@ TEST_F(Pelmic, FaultyInputsStopWithAReportAndLeaveTheEarlierOutputAsItWas) {
       {"1 1 2 2\n7 1 42 2\n", e + "452\nnode 42 of edge 7 in e.dat is not in the node file n.dat.\n"},
       {"1 1 2 1 0 5\n", e + "458\nedge 1 in e.dat has the length 0.\n"},
       {"4 1 2 3 0.0\n", e + "458\nedge 4 in e.dat has the length 0.\n"},
+      // A length too close to 0 for a double reads as the C library reads it.
+      {"4 1 2 3 1e-400\n", e + "458\nedge 4 in e.dat has the length 0.\n"},
       {"3 1 2 1 100 5\n3 1 2 2\n", e + "478\nedge 3 is repeated in e.dat with different attributes "
                                        "(2 and 1): ce->Atribute() == pe->Atribute()\n"},  // the sort exchanges the two
       // Integers beyond the range of the system's long.

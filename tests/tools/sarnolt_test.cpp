@@ -313,7 +313,7 @@ TEST_F(Sarnolt, RefusesFaultyInputs) {
       {"neighbour count beyond the line", v4 + "1 1 0 0 1 2 0 0 0 1000000000 3 0 2\n",
        record1 + "the entry of the upper list is missing: \"1 1 0 0 1 2 0 0 0 1000000000 3 0 2\"\n"},
       {"edge number too large", v4 + "99999999999 1 0 0 1 2 0 0 0 0 0 2\n",
-       record1 + "the edge number \"99999999999\" lies outside the 32-bit range, -2147483648 to 2147483647: "
+       record1 + "the edge number \"99999999999\" is outside the 32-bit range (-2147483648 to 2147483647): "
                  "\"99999999999 1 0 0 1 2 0 0 0 0 0 2\"\n"},
       {"version 5 without upper area",
        head + "edge connection V.5\n[Number of Total Edges]\n1\n"

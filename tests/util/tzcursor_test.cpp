@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -53,53 +54,52 @@ TEST(ItemCursor, TheSeparatorsOfEachPolicy) {
 
 // A '+' leads a number unless a sign follows it; the item keeps it.
 TEST(ItemCursor, ThePlusRule) {
+  using F = tz::NumberFault;
   const struct {
     const char* item;
-    bool read;
+    F read;
     Long value;
   } cases[] = {
-      {"+5", true, 5},
-      {"-5", true, -5},
-      {"5", true, 5},
-      {"+-5", false, 0},
-      {"++5", false, 0},
-      {"-+5", false, 0},
-      {"+", false, 0},
-      {"-", false, 0},
-      {"+0012", true, 12},
-      {"+2147483647", true, 2147483647},
-      {"+2147483648", false, 0},
+      {"+5", F::kNone, 5},
+      {"-5", F::kNone, -5},
+      {"5", F::kNone, 5},
+      {"+-5", F::kNotNumber, 0},
+      {"++5", F::kNotNumber, 0},
+      {"-+5", F::kNotNumber, 0},
+      {"+", F::kNotNumber, 0},
+      {"-", F::kNotNumber, 0},
+      {"+0012", F::kNone, 12},
+      {"+2147483647", F::kNone, 2147483647},
+      {"+2147483648", F::kOutOf32Bits, 0},
   };
   for (const auto& c : cases) {
     const std::string line = std::string(" ") + c.item + " ";  // the cursor views it
     Tabs it(line);
     Long v = 0;
-    EXPECT_EQ(it.Integer(v), c.read) << c.item;
-    if (!c.read) continue;
-    EXPECT_EQ(v, c.value) << c.item;
+    EXPECT_EQ(it.IntegerItem(v), c.read) << c.item;
     EXPECT_EQ(it.Item(), c.item);
+    if (c.read != F::kNone) continue;
+    EXPECT_EQ(v, c.value) << c.item;
     NoPlus refused(c.item);
-    EXPECT_EQ(refused.Integer(v), c.item[0] != '+') << c.item;
+    EXPECT_EQ(refused.IntegerItem(v), c.item[0] != '+' ? F::kNone : F::kNotNumber) << c.item;
   }
   double r = 0;
-  EXPECT_TRUE(Tabs("+2.5").Real(r));
+  EXPECT_EQ(Tabs("+2.5").RealItem(r), F::kNone);
   EXPECT_EQ(r, 2.5);
-  EXPECT_FALSE(Tabs("+-2.5").Real(r));
-  EXPECT_FALSE(NoPlus("+2.5").Real(r));
+  EXPECT_EQ(Tabs("+-2.5").RealItem(r), F::kNotNumber);
+  EXPECT_EQ(NoPlus("+2.5").RealItem(r), F::kNotNumber);
+  EXPECT_EQ(NoPlus("+1e-400").RealItem(r), F::kNotNumber);  // also where the inline read does not take it
 }
 
 // A whole item must be the number up to a separator; a leading number ends
-// where the number ends, and the next item starts there. A read that fails
-// leaves the cursor before the item.
+// where the number ends, and the next item starts there.
 TEST(ItemCursor, WholeItemsAndLeadingNumbers) {
   Long v = 0;
   double r = 0;
   LineBlanks whole("12x 7\r");
-  EXPECT_FALSE(whole.Integer(v));
-  std::string_view item;
-  ASSERT_TRUE(whole.Next(item));
-  EXPECT_EQ(item, "12x");
-  EXPECT_TRUE(whole.Integer(v));
+  EXPECT_EQ(whole.IntegerItem(v), tz::NumberFault::kPartly);
+  EXPECT_EQ(whole.Item(), "12x");
+  EXPECT_EQ(whole.IntegerItem(v), tz::NumberFault::kNone);
   EXPECT_EQ(v, 7);
   EXPECT_FALSE(whole.More());
 
@@ -108,14 +108,15 @@ TEST(ItemCursor, WholeItemsAndLeadingNumbers) {
   EXPECT_EQ(v, 12);
   EXPECT_EQ(leading.Item(), "12");
   EXPECT_FALSE(leading.LeadingInteger(v));  // "x"
+  std::string_view item;
   ASSERT_TRUE(leading.Next(item));
   EXPECT_EQ(item, "x");
   EXPECT_TRUE(leading.LeadingReal(r));
   EXPECT_EQ(r, -35.0);
   EXPECT_TRUE(leading.LeadingReal(r));
   EXPECT_EQ(r, 0.5);
-  EXPECT_FALSE(leading.LeadingReal(r));  // a stream's extraction takes no "inf"
-  EXPECT_TRUE(Tabs("inf").Real(r));      // a whole real in ReadReal's forms does
+  EXPECT_FALSE(leading.LeadingReal(r));                             // a stream's extraction takes no "inf"
+  EXPECT_EQ(Tabs("inf").RealItem(r), tz::NumberFault::kNotFinite);  // a whole real item refuses it
 }
 
 // A form the cursor does not read itself: the reader looks from Here() and
@@ -175,64 +176,99 @@ TEST(FileItems, ItemsAcrossLinesWithTheirOffsets) {
 }
 
 // An item that is to be a number is read whole or refused, and the
-// refusal says why; the item is taken either way, so that a report can
-// show it. Each row: the item, then as an integer and as a finite real.
-TEST(ItemCursor, NumberItemsAreWholeOrRefusedWithTheReason) {
+// refusal says why, as the classification of a whole item does: the
+// common forms read inline, every other form by the classification. The
+// item is taken either way, so that a report can show it; the item after
+// it is read next.
+TEST(ItemCursor, NumberItemsAreWholeOrRefusedAsTheClassificationSays) {
   using F = tz::NumberFault;
-  const struct {
-    const char* item;
-    F integer, real;
-  } cases[] = {
-      {"12", F::kNone, F::kNone},
-      {"+12", F::kNone, F::kNone},
-      {"-0", F::kNone, F::kNone},
-      {"007", F::kNone, F::kNone},
-      {"2147483647", F::kNone, F::kNone},
-      {"-2147483648", F::kNone, F::kNone},
-      {"2147483648", F::kOutOf32Bits, F::kNone},
-      {"-2147483649", F::kOutOf32Bits, F::kNone},
-      {"4294967297", F::kOutOf32Bits, F::kNone},
-      {"1e5", F::kNotInteger, F::kNone},
-      {"-0.5", F::kNotInteger, F::kNone},
-      {".5", F::kNotInteger, F::kNone},
-      {"5.", F::kNotInteger, F::kNone},
-      {"1e-320", F::kNotInteger, F::kNone},  // a subnormal real is a real
-      {"40,5", F::kPartly, F::kPartly},
-      {"1e", F::kPartly, F::kPartly},
-      {"1e+", F::kPartly, F::kPartly},
-      {"0x10", F::kPartly, F::kPartly},
-      {"5m", F::kPartly, F::kPartly},
-      {"1.5.2", F::kPartly, F::kPartly},
-      {"infx", F::kPartly, F::kPartly},
-      {"abc", F::kNotNumber, F::kNotNumber},
-      {"-", F::kNotNumber, F::kNotNumber},
-      {".", F::kNotNumber, F::kNotNumber},
-      {"+-5", F::kNotNumber, F::kNotNumber},
-      {"inf", F::kNotInteger, F::kNotFinite},
-      {"-nan", F::kNotInteger, F::kNotFinite},
-      {"1e999", F::kNotInteger, F::kNotFinite},
-      {"-1e999", F::kNotInteger, F::kNotFinite},
-      {"1e-400", F::kNotInteger, F::kTooSmall},
-  };
-  for (const auto& c : cases) {
-    const std::string line = std::string(" ") + c.item + " 7";
+  for (const char* item : {"12",
+                           "+12",
+                           "-0",
+                           "007",
+                           "2147483647",
+                           "-2147483648",
+                           "2147483648",
+                           "-2147483649",
+                           "4294967297",
+                           "1e5",
+                           "-0.5",
+                           ".5",
+                           "5.",
+                           "1e-320",
+                           "1e-400",
+                           "40,5",
+                           "1e",
+                           "1e+",
+                           "0x10",
+                           "5m",
+                           "1.5.2",
+                           "infx",
+                           "abc",
+                           "-",
+                           ".",
+                           "+-5",
+                           "inf",
+                           "-nan",
+                           "1e999",
+                           "-1e999",
+                           "123456789012345678",
+                           "0.12345678901234567"}) {
+    const std::string line = std::string(" ") + item + " 7";
     Tabs ints(line), reals(line);
-    Long v = -1;
-    double r = -1;
-    EXPECT_EQ(ints.IntegerItem(v), c.integer) << c.item;
-    EXPECT_EQ(reals.FiniteItem(r), c.real) << c.item;
-    EXPECT_EQ(ints.Item(), c.item);
-    EXPECT_EQ(reals.Item(), c.item);
-    EXPECT_EQ(ints.IntegerItem(v), F::kNone) << "after " << c.item;
+    Long v = -1, wantV = -1;
+    double r = -1, wantR = -1;
+    const F integer = tz::ReadWholeInteger(item, wantV);
+    F real = tz::ReadWholeReal(item, wantR);
+    if (real == F::kNone) {
+      EXPECT_EQ(wantR, std::strtod(item, nullptr)) << item;
+    }
+    EXPECT_EQ(ints.IntegerItem(v), integer) << item;
+    if (integer == F::kNone) {
+      EXPECT_EQ(v, wantV) << item;
+    }
+    EXPECT_EQ(reals.RealItem(r), real) << item;
+    if (real == F::kNone) {
+      EXPECT_EQ(r, wantR) << item;
+    }
+    EXPECT_EQ(ints.Item(), item);
+    EXPECT_EQ(reals.Item(), item);
+    EXPECT_EQ(ints.IntegerItem(v), F::kNone) << "after " << item;
     EXPECT_EQ(v, 7);
     EXPECT_EQ(ints.IntegerItem(v), F::kMissing);
-    EXPECT_EQ(reals.FiniteItem(r), F::kNone);
-    EXPECT_EQ(reals.FiniteItem(r), F::kMissing);
+    EXPECT_EQ(reals.RealItem(r), F::kNone);
+    EXPECT_EQ(reals.RealItem(r), F::kMissing);
   }
   Long v = 0;
   EXPECT_EQ(NoPlus("+5").IntegerItem(v), F::kNotNumber);  // where no '+' may lead a number
-  EXPECT_STREQ(tz::NumberFaultText(F::kPartly), "is only partly a number");
-  EXPECT_STREQ(tz::NumberFaultText(F::kOutOf32Bits), "lies outside the 32-bit range, -2147483648 to 2147483647");
+}
+
+// A refused item under its name, as the tools' reports give it.
+TEST(NamedItems, TheFirstRefusalNamesTheItemAndEndsTheReading) {
+  const struct {
+    const char* line;
+    std::string refusal;
+  } cases[] = {
+      {"3 40,5 2", "the length \"40,5\" is only partly a number"},
+      {"3.0 1 2", "the number \"3.0\" is not a whole number"},
+      {"4294967297 1 2", "the number \"4294967297\" is outside the 32-bit range (-2147483648 to 2147483647)"},
+      {"3 1e999 2", "the length \"1e999\" is not a finite number"},
+      {"3 1", "the area is missing"},
+  };
+  for (const auto& c : cases) {
+    tz::NamedItems<White> items(c.line);
+    Long n = 0;
+    double length = 0, area = 0;
+    EXPECT_FALSE(items.Integer(n, "number") && items.Real(length, "length") && items.Real(area, "area")) << c.line;
+    EXPECT_EQ(items.Refusal(), c.refusal);
+    EXPECT_FALSE(items.Integer(n, "another")) << "after the refusal";
+    EXPECT_EQ(items.Refusal(), c.refusal);
+  }
+  tz::NamedItems<White> sound("3 1e-400 2");
+  Long n = 0;
+  double length = -1, area = 0;
+  EXPECT_TRUE(sound.Integer(n, "number") && sound.Real(length, "length") && sound.Real(area, "area"));
+  EXPECT_EQ(length, 0.0);  // as the C library reads it
 }
 
 }  // namespace

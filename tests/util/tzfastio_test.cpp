@@ -64,17 +64,18 @@ TEST(WholeNumbers, AsTheCLibraryReadsThemFromTheFirstCharacterToTheLast) {
     }();
     const bool decimal = s.find_first_of(" xX") == std::string::npos;
     double real = 0.25;
-    const tz::Whole w = tz::ReadWholeReal(s, real);
-    EXPECT_EQ(w == tz::Whole::kNumber || w == tz::Whole::kNotFinite, c_whole_real && decimal) << s;
+    const tz::NumberFault w = tz::ReadWholeReal(s, real);
+    const bool read = w == tz::NumberFault::kNone || w == tz::NumberFault::kNotFinite;
+    EXPECT_EQ(read, c_whole_real && decimal) << s;
     if (c_whole_real && decimal) {
       const double want = std::strtod(s.c_str(), nullptr);
       if (!std::isnan(want)) {
         EXPECT_EQ(real, want) << s;
       }
-      EXPECT_EQ(w == tz::Whole::kNotFinite, !std::isfinite(want)) << s;
+      EXPECT_EQ(w == tz::NumberFault::kNotFinite, !std::isfinite(want)) << s;
       float f = 0;
-      const tz::Whole wf = tz::ReadWholeReal(s, f);
-      EXPECT_TRUE(wf == tz::Whole::kNumber || wf == tz::Whole::kNotFinite) << s;
+      const tz::NumberFault wf = tz::ReadWholeReal(s, f);
+      EXPECT_TRUE(wf == tz::NumberFault::kNone || wf == tz::NumberFault::kNotFinite) << s;
       const float wantFloat = std::strtof(s.c_str(), nullptr);
       if (!std::isnan(wantFloat)) {
         EXPECT_EQ(f, wantFloat) << s;
@@ -84,27 +85,28 @@ TEST(WholeNumbers, AsTheCLibraryReadsThemFromTheFirstCharacterToTheLast) {
     }
 
     Long v = 12345;
-    const tz::Whole got = tz::ReadWholeInteger(s, v);
+    const tz::NumberFault got = tz::ReadWholeInteger(s, v);
     char* end = nullptr;
     const long long x = std::strtoll(s.c_str(), &end, 10);
     const bool c_whole_integer = !s.empty() && end == s.c_str() + s.size() && s[0] != ' ';
     if (!c_whole_integer) {
-      EXPECT_NE(got, tz::Whole::kNumber) << s;
-      EXPECT_NE(got, tz::Whole::kOutOfRange) << s;
+      EXPECT_NE(got, tz::NumberFault::kNone) << s;
+      EXPECT_NE(got, tz::NumberFault::kOutOf32Bits) << s;
+      EXPECT_EQ(v, 12345) << s;
     } else if (x < INT32_MIN || x > INT32_MAX || s.size() > 19) {
-      EXPECT_EQ(got, tz::Whole::kOutOfRange) << s;
+      EXPECT_EQ(got, tz::NumberFault::kOutOf32Bits) << s;
     } else {
-      EXPECT_EQ(got, tz::Whole::kNumber) << s;
+      EXPECT_EQ(got, tz::NumberFault::kNone) << s;
       EXPECT_EQ(v, x) << s;
     }
   }
   // Items with blanks around them are not wholly numbers either.
   for (const char* item : {" 5", "5 ", ""}) {
     double v = 0;
-    EXPECT_NE(tz::ReadWholeReal(item, v), tz::Whole::kNumber) << item;
+    EXPECT_NE(tz::ReadWholeReal(item, v), tz::NumberFault::kNone) << item;
   }
   float f = 0;
-  EXPECT_EQ(tz::ReadWholeReal("1e39", f), tz::Whole::kNotFinite);  // beyond the floats
+  EXPECT_EQ(tz::ReadWholeReal("1e39", f), tz::NumberFault::kNotFinite);  // beyond the floats
 }
 
 // Short decimals of every length and place of the point, as they stand in
@@ -216,19 +218,18 @@ TEST(RewriteReal, AsPutRealOfTheDoubleOverManyForms) {
   std::mt19937_64 gen(4242);
   const char* const signs[] = {"", "-", "+"};
   const char* const exponents[] = {"", "", "", "e5", "E-3", "e+12", "e-300", "e307", "e-310", "e0", "e-7"};
-  // The double the text denotes, as from_chars reads it (without a plus
-  // sign), or none beyond the range of doubles.
+  // The double the text denotes, as the C library reads it (0 or a
+  // subnormal below the range of doubles), or none beyond that range.
   auto check = [](const std::string& s) {
-    const char* b = s.data() + (s[0] == '+' ? 1 : 0);
-    double v;
-    const std::from_chars_result r = std::from_chars(b, s.data() + s.size(), v);
+    char* e = nullptr;
+    const double v = std::strtod(s.c_str(), &e);
+    ASSERT_EQ(e, s.c_str() + s.size()) << s;
     char buf[64];
     char* end = tz::RewriteReal(buf, s);
-    if (r.ec != std::errc()) {
+    if (!std::isfinite(v)) {
       ASSERT_EQ(end, nullptr) << s;
       return;
     }
-    ASSERT_EQ(r.ptr, s.data() + s.size()) << s;
     ASSERT_NE(end, nullptr) << s;
     ASSERT_EQ(std::string(buf, end), tz::RealText(v)) << s;
   };
@@ -245,7 +246,7 @@ TEST(RewriteReal, AsPutRealOfTheDoubleOverManyForms) {
     check(s);
   }
   for (const char* s : {"0", "-0", "+0", "0.000", "-0e5", "1e-5", "1e6", "999999", "9999995", "1e308",
-                        "1.7976931348623157e308", "4.9e-324", "1e-320", ".5", "5.", "-.5e-2"})
+                        "1.7976931348623157e308", "4.9e-324", "1e-320", "1e-400", "-1e-400", ".5", "5.", "-.5e-2"})
     check(s);
 }
 
@@ -273,66 +274,95 @@ TEST(RewriteReal, ItemsThatAreNoReal) {
 }
 
 // A whole item as a number of the system: each form and what is wrong
-// with it, as an integer and as a real.
+// with it, as an integer and as a real. An integer item that is no whole
+// number of 32 bits is refused for what is wrong with it as a real, else
+// as not whole; a real too close to 0 for a double is what the C library
+// reads.
 TEST(ReadWhole, EveryFormOfItem) {
-  using tz::Whole;
+  using F = tz::NumberFault;
+  const double kSubnormal = std::strtod("1e-320", nullptr);
   const struct {
     const char* item;
-    Whole integer;
+    F integer;
     Long i;
-    Whole real;
+    F real;
     double r;  // 77: not read
   } cases[] = {
       // clang-format off
-      {"60",          Whole::kNumber,     60,  Whole::kNumber,    60},
-      {"+5",          Whole::kNumber,     5,   Whole::kNumber,    5},
-      {"-0012",       Whole::kNumber,     -12, Whole::kNumber,    -12},
-      {"2147483647",  Whole::kNumber,     2147483647, Whole::kNumber, 2147483647.0},
-      {"-2147483648", Whole::kNumber,     -2147483647 - 1, Whole::kNumber, -2147483648.0},
-      {"2147483648",  Whole::kOutOfRange, 0,   Whole::kNumber,    2147483648.0},
-      {"-2147483649", Whole::kOutOfRange, 0,   Whole::kNumber,    -2147483649.0},
-      {"4294967297",  Whole::kOutOfRange, 0,   Whole::kNumber,    4294967297.0},
-      {"99999999999999999999999", Whole::kOutOfRange, 0, Whole::kNumber, 1e23},
-      {"1e5",         Whole::kNotWhole,   0,   Whole::kNumber,    1e5},
-      {"-0.5",        Whole::kNotWhole,   0,   Whole::kNumber,    -0.5},
-      {".5",          Whole::kNotWhole,   0,   Whole::kNumber,    0.5},
-      {"5.",          Whole::kNotWhole,   0,   Whole::kNumber,    5},
-      {"600.0",       Whole::kNotWhole,   0,   Whole::kNumber,    600},
-      {"1e-400",      Whole::kNotWhole,   0,   Whole::kNumber,    0},
-      {"1e999",       Whole::kNotWhole,   0,   Whole::kNotFinite, HUGE_VAL},
-      {"-1e999",      Whole::kNotWhole,   0,   Whole::kNotFinite, -HUGE_VAL},
-      {"inf",         Whole::kNone,       0,   Whole::kNotFinite, HUGE_VAL},
-      {"-INF",        Whole::kNone,       0,   Whole::kNotFinite, -HUGE_VAL},
-      {"nan",         Whole::kNone,       0,   Whole::kNotFinite, NAN},
-      {"40,5",        Whole::kNotNumber,  0,   Whole::kNotNumber, 77},
-      {"1e",          Whole::kNotNumber,  0,   Whole::kNotNumber, 77},
-      {"0x10",        Whole::kNotNumber,  0,   Whole::kNotNumber, 77},
-      {"5m",          Whole::kNotNumber,  0,   Whole::kNotNumber, 77},
-      {"infx",        Whole::kNone,       0,   Whole::kNotNumber, 77},
-      {"abc",         Whole::kNone,       0,   Whole::kNone,      77},
-      {"}",           Whole::kNone,       0,   Whole::kNone,      77},
-      {"+-5",         Whole::kNone,       0,   Whole::kNone,      77},
-      {"-",           Whole::kNone,       0,   Whole::kNone,      77},
-      {".e5",         Whole::kNone,       0,   Whole::kNone,      77},
+      {"60",          F::kNone,       60,  F::kNone,      60},
+      {"+5",          F::kNone,       5,   F::kNone,      5},
+      {"-0",          F::kNone,       0,   F::kNone,      -0.0},
+      {"-0012",       F::kNone,       -12, F::kNone,      -12},
+      {"2147483647",  F::kNone,       2147483647, F::kNone, 2147483647.0},
+      {"-2147483648", F::kNone,       -2147483647 - 1, F::kNone, -2147483648.0},
+      {"+2147483647", F::kNone,       2147483647, F::kNone, 2147483647.0},
+      {"000000000000000000012", F::kNone, 12, F::kNone, 12},
+      {"2147483648",  F::kOutOf32Bits, 0,  F::kNone,      2147483648.0},
+      {"-2147483649", F::kOutOf32Bits, 0,  F::kNone,      -2147483649.0},
+      {"+2147483648", F::kOutOf32Bits, 0,  F::kNone,      2147483648.0},
+      {"4294967297",  F::kOutOf32Bits, 0,  F::kNone,      4294967297.0},
+      {"99999999999999999999999", F::kOutOf32Bits, 0, F::kNone, 1e23},
+      {"1e5",         F::kNotWhole,   0,   F::kNone,      1e5},
+      {"-0.5",        F::kNotWhole,   0,   F::kNone,      -0.5},
+      {".5",          F::kNotWhole,   0,   F::kNone,      0.5},
+      {"5.",          F::kNotWhole,   0,   F::kNone,      5},
+      {"600.0",       F::kNotWhole,   0,   F::kNone,      600},
+      {"1e-320",      F::kNotWhole,   0,   F::kNone,      kSubnormal},
+      {"1e-400",      F::kNotWhole,   0,   F::kNone,      0},
+      {"-1e-400",     F::kNotWhole,   0,   F::kNone,      -0.0},
+      {"1e999",       F::kNotFinite,  0,   F::kNotFinite, HUGE_VAL},
+      {"-1e999",      F::kNotFinite,  0,   F::kNotFinite, -HUGE_VAL},
+      {"inf",         F::kNotFinite,  0,   F::kNotFinite, HUGE_VAL},
+      {"-INF",        F::kNotFinite,  0,   F::kNotFinite, -HUGE_VAL},
+      {"infinity",    F::kNotFinite,  0,   F::kNotFinite, HUGE_VAL},
+      {"nan",         F::kNotFinite,  0,   F::kNotFinite, NAN},
+      {"-nan",        F::kNotFinite,  0,   F::kNotFinite, NAN},
+      {"40,5",        F::kPartly,     0,   F::kPartly,    77},
+      {"1e",          F::kPartly,     0,   F::kPartly,    77},
+      {"1e+",         F::kPartly,     0,   F::kPartly,    77},
+      {"0x10",        F::kPartly,     0,   F::kPartly,    77},
+      {"5m",          F::kPartly,     0,   F::kPartly,    77},
+      {"1.5.2",       F::kPartly,     0,   F::kPartly,    77},
+      {"infx",        F::kPartly,     0,   F::kPartly,    77},
+      {"abc",         F::kNotNumber,  0,   F::kNotNumber, 77},
+      {"}",           F::kNotNumber,  0,   F::kNotNumber, 77},
+      {"+-5",         F::kNotNumber,  0,   F::kNotNumber, 77},
+      {"++5",         F::kNotNumber,  0,   F::kNotNumber, 77},
+      {"-",           F::kNotNumber,  0,   F::kNotNumber, 77},
+      {"+",           F::kNotNumber,  0,   F::kNotNumber, 77},
+      {".",           F::kNotNumber,  0,   F::kNotNumber, 77},
+      {".e5",         F::kNotNumber,  0,   F::kNotNumber, 77},
+      {"",            F::kNotNumber,  0,   F::kNotNumber, 77},
       // clang-format on
   };
   for (const auto& c : cases) {
     Long i = 77;
     EXPECT_EQ(tz::ReadWholeInteger(c.item, i), c.integer) << c.item;
-    EXPECT_EQ(i, c.integer == Whole::kNumber ? c.i : 77) << c.item;
+    EXPECT_EQ(i, c.integer == F::kNone ? c.i : 77) << c.item;
     double r = 77;  // left as it was unless read
     EXPECT_EQ(tz::ReadWholeReal(c.item, r), c.real) << c.item;
-    EXPECT_TRUE(std::isnan(c.r) ? std::isnan(r) : r == c.r) << c.item << " " << r;
+    EXPECT_TRUE(std::isnan(c.r) ? std::isnan(r) : r == c.r && std::signbit(r) == std::signbit(c.r))
+        << c.item << " " << r;
+    // The output form of the real: the double's, or none for an item refused.
+    char buf[64];
+    const char* end = tz::RewriteReal(buf, c.item);
+    EXPECT_EQ(end == nullptr, c.real != F::kNone) << c.item;
+    if (end != nullptr) {
+      EXPECT_EQ(std::string(buf, static_cast<std::size_t>(end - buf)), tz::RealText(r)) << c.item;
+    }
   }
 }
 
+// One text for each outcome, the same in every reader.
 TEST(ReadWhole, WhatIsWrongWithAnItem) {
-  EXPECT_STREQ(tz::WholeFault(tz::Whole::kNumber), "");
-  EXPECT_STREQ(tz::WholeFault(tz::Whole::kNone), "is not a number");
-  EXPECT_STREQ(tz::WholeFault(tz::Whole::kNotNumber), "is not a number");
-  EXPECT_STREQ(tz::WholeFault(tz::Whole::kNotWhole), "is not a whole number");
-  EXPECT_STREQ(tz::WholeFault(tz::Whole::kOutOfRange), "is outside the 32-bit range (-2147483648 to 2147483647)");
-  EXPECT_STREQ(tz::WholeFault(tz::Whole::kNotFinite), "is not a finite number");
+  using F = tz::NumberFault;
+  EXPECT_STREQ(tz::NumberFaultText(F::kNone), "");
+  EXPECT_STREQ(tz::NumberFaultText(F::kMissing), "is missing");
+  EXPECT_STREQ(tz::NumberFaultText(F::kNotNumber), "is not a number");
+  EXPECT_STREQ(tz::NumberFaultText(F::kPartly), "is only partly a number");
+  EXPECT_STREQ(tz::NumberFaultText(F::kNotWhole), "is not a whole number");
+  EXPECT_STREQ(tz::NumberFaultText(F::kOutOf32Bits), "is outside the 32-bit range (-2147483648 to 2147483647)");
+  EXPECT_STREQ(tz::NumberFaultText(F::kNotFinite), "is not a finite number");
 }
 
 }  // namespace

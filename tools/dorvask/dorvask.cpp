@@ -256,19 +256,19 @@ class RecordRewriter {
   }
   // Keeps why the item taken last is refused: once in a run at most.
   [[gnu::noinline, gnu::cold]] char* Refuse(tz::NumberFault fault) {
-    fault_ = fault == tz::NumberFault::kNone ? tz::NumberFault::kNotNumber : fault;
+    fault_ = fault;
     item_ = items_.Item();
     return nullptr;
   }
   // The real item, which the rewriting refused.
   [[gnu::noinline, gnu::cold]] char* RefuseReal(std::string_view item) {
-    const char* const number = RecordItems::Number(item.data(), item.data() + item.size());
-    return Refuse(
-        tz::RealFault(std::string_view(number, static_cast<std::size_t>(item.data() + item.size() - number))));
+    double v;
+    return Refuse(tz::ReadWholeReal(item, v));
   }
   // An optional sign and decimal digits within the range of 32 bits.
   char* RewriteInteger(Long& v) {
-    if (!items_.Integer(v)) return Refuse(items_.IntegerRefusal());
+    const tz::NumberFault fault = items_.IntegerItem(v);
+    if (fault != tz::NumberFault::kNone) return Refuse(fault);
     const std::string_view item = items_.Item();
     // Written as it stands unless a sign or leading zeros make it differ.
     const bool minus = item[0] == '-';
@@ -341,12 +341,12 @@ void ReadEdge(std::string_view line, Edge& e) {
   RecordItems it(line);
   auto integer = [&it] {
     Long v = 0;
-    it.Integer(v);
+    it.IntegerItem(v);
     return v;
   };
   auto real = [&it] {
     double v = 0;
-    it.Real(v);
+    it.RealItem(v);
     return v;
   };
   const Long num = integer(), upperNode = integer();

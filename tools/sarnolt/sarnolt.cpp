@@ -76,7 +76,7 @@ bool Confirmed(const char* prompt) {
 // An answer is one word, read whole as a number or refused: why it is no
 // whole finite real, or no whole 32-bit integer.
 using AnswerItems = tz::ItemCursor<tz::Blanks::kWhiteSpace>;
-tz::NumberFault ReadAnswer(const std::string& word, double& v) { return AnswerItems(word).FiniteItem(v); }
+tz::NumberFault ReadAnswer(const std::string& word, double& v) { return AnswerItems(word).RealItem(v); }
 tz::NumberFault ReadAnswer(const std::string& word, Int& v) { return AnswerItems(word).IntegerItem(v); }
 
 // A name is the whole answer line: a line of more than one word (a name
