@@ -23,9 +23,8 @@ constexpr int kMaxSurfaceIterations = 1000;
 
 }  // namespace
 
-void Edge::ParametersInFlowModel(double man, double m, double ka, double d, double da, double dm,
-                                 double beta, double theta, double cmin, double Qlevel,
-                                 double eps, int ndiv, int dt) {
+void Edge::ParametersInFlowModel(double man, double m, double ka, double d, double da, double dm, double beta,
+                                 double theta, double cmin, double Qlevel, double eps, int ndiv, int dt) {
   mMan = man;
   mM = m;
   mKa = ka;
@@ -61,8 +60,8 @@ void Edge::Discharge(double up, double low) {
   mQn[mN] = low;
 }
 
-double Edge::SurfaceFlowHeight(double alpha, double va, double da, double dm, double m, double qm,
-                               double qa, double tol, double q, double* speed) const {
+double Edge::SurfaceFlowHeight(double alpha, double va, double da, double dm, double m, double qm, double qa,
+                               double tol, double q, double* speed) const {
   double h = da + std::pow((q - qa) / alpha, 1 / m);
   double u = std::pow(h - da, m - 1);
   double F = alpha * u * (h - da) + (h - dm) * va + qm;
@@ -75,8 +74,10 @@ double Edge::SurfaceFlowHeight(double alpha, double va, double da, double dm, do
     double Fn = alpha * u * (h - da) + (h - dm) * va + qm;
     if (std::isnan(Fn)) {
       std::fflush(stdout);
-      std::fprintf(stderr, "E: edge %d: the surface flow iteration gave no number "
-                   "for the discharge %g (m2/s)\n", mNum, q);
+      std::fprintf(stderr,
+                   "E: edge %d: the surface flow iteration gave no number "
+                   "for the discharge %g (m2/s)\n",
+                   mNum, q);
       DescribeStep();
       tz::check_failed("edge.cpp", __LINE__, "surface flow iteration converged");
     }
@@ -87,14 +88,16 @@ double Edge::SurfaceFlowHeight(double alpha, double va, double da, double dm, do
     F = Fn;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "E: edge %d: the surface flow iteration did not converge within %d "
-               "iterations for the discharge %g (m2/s)\n", mNum, kMaxSurfaceIterations, q);
+  std::fprintf(stderr,
+               "E: edge %d: the surface flow iteration did not converge within %d "
+               "iterations for the discharge %g (m2/s)\n",
+               mNum, kMaxSurfaceIterations, q);
   DescribeStep();
   tz::check_failed("edge.cpp", __LINE__, "surface flow iteration converged");
 }
 
-double Edge::PropagationSpeed(double alpha, double va, double da, double dm, double beta,
-                              double m, double tol, double q) const {
+double Edge::PropagationSpeed(double alpha, double va, double da, double dm, double beta, double m, double tol,
+                              double q) const {
   double qm = va / beta * dm;
   if (q < qm) {
     double h = dm * std::pow(q * beta / (va * dm), 1 / beta);
@@ -136,8 +139,8 @@ Int Edge::Calculate(double rain) {
     // stops when two successive per-width discharges differ by less than
     // tol = mQsmall A / W, the per-width discharge that rain at
     // mQlevel x mEps gives on A.
-    double c = PropagationSpeed(mAlpha, mVa, mDa, mDm, mBeta, mM, mQsmall * A / mWidth,
-                                (mQc[i - 1] + mQc[i]) * 0.5 / mWidth);
+    double c =
+        PropagationSpeed(mAlpha, mVa, mDa, mDm, mBeta, mM, mQsmall * A / mWidth, (mQc[i - 1] + mQc[i]) * 0.5 / mWidth);
     if (c < mCmin) c = mCmin;
     // The kinematic wave dQ/dt + c dQ/dx = c W r, backward differences in x,
     // weighted by theta between the new and the old step:

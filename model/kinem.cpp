@@ -93,8 +93,7 @@ int Kinem::Register_receive_ports() {
 int Kinem::Register_send_ports() { return Register(&sp) == YES ? 1 : 0; }
 
 int Kinem::Set_parameter(FILE* fp) {
-  int n = fp ? std::fscanf(fp, "%lf %lf %lf %lf %d %d %lf", &mL, &mB, &mG, &mMan, &mDiv, &mDt, &mTheta)
-             : 0;
+  int n = fp ? std::fscanf(fp, "%lf %lf %lf %lf %d %d %lf", &mL, &mB, &mG, &mMan, &mDiv, &mDt, &mTheta) : 0;
   if (n < 7) {
     Report(Kinem_point::parameter_line_unread);
     tz::stop(1);
@@ -111,10 +110,8 @@ int Kinem::Set_parameter(FILE* fp) {
 
   const std::size_t nodes = static_cast<std::size_t>(mDiv) + 1;
   for (std::vector<double>* a : {&mK, &mZ, &mAlpha, &mM, &mQc, &mQn, &mAc, &mAn}) a->assign(nodes, 0.0);
-  for (std::size_t i = 0; i < nodes; ++i)
-    TZ_CHECK(std::fscanf(fp, "%lf", &mK[i]) == 1, kUnit);
-  for (std::size_t i = 0; i < nodes; ++i)
-    TZ_CHECK(std::fscanf(fp, "%lf", &mZ[i]) == 1, kUnit);
+  for (std::size_t i = 0; i < nodes; ++i) TZ_CHECK(std::fscanf(fp, "%lf", &mK[i]) == 1, kUnit);
+  for (std::size_t i = 0; i < nodes; ++i) TZ_CHECK(std::fscanf(fp, "%lf", &mZ[i]) == 1, kUnit);
   for (std::size_t i = 0; i < nodes; ++i) {
     mAlpha[i] = std::sqrt(mG) * std::pow(mK[i], kManningExponent) * (1 / mMan);
     mM[i] = mZ[i] * kManningExponent + 1;
@@ -146,8 +143,7 @@ int Kinem::Set_initial_state(FILE* fp) {
     }
     const std::size_t nodes = static_cast<std::size_t>(mDiv) + 1;
     if (mQc.size() != nodes) mQc.assign(nodes, 0.0);
-    for (std::size_t i = 0; i < nodes; ++i)
-      TZ_CHECK(std::fscanf(fp, "%lf", &mQc[i]) == 1, kUnit);
+    for (std::size_t i = 0; i < nodes; ++i) TZ_CHECK(std::fscanf(fp, "%lf", &mQc[i]) == 1, kUnit);
   } else {
     initFlag = 0;
   }
@@ -181,11 +177,9 @@ int Kinem::Initial_output() {
     mQc[0] = U;
     mQc[static_cast<std::size_t>(mDiv)] = U + L;
     for (int i = 1; i < mDiv; ++i)
-      mQc[static_cast<std::size_t>(i)] =
-          mQc[0] + (mQc[static_cast<std::size_t>(mDiv)] - mQc[0]) * i / mDiv;
+      mQc[static_cast<std::size_t>(i)] = mQc[0] + (mQc[static_cast<std::size_t>(mDiv)] - mQc[0]) * i / mDiv;
   }
-  for (std::size_t i = 0; i <= static_cast<std::size_t>(mDiv); ++i)
-    mAc[i] = std::pow(mQc[i] / mAlpha[i], 1 / mM[i]);
+  for (std::size_t i = 0; i <= static_cast<std::size_t>(mDiv); ++i) mAc[i] = std::pow(mQc[i] / mAlpha[i], 1 / mM[i]);
   sp.Set_comment_string("time(sec) discharge(m**3/sec)");
   sp.Send_data(t, mQc[static_cast<std::size_t>(mDiv)]);
   return YES;
@@ -224,8 +218,8 @@ int Kinem::Calculate() {
              (1 + dt * theta * c / dx);
     if (mQn[i] < 0) {
       Wprint(Kinem_point::discharge_negative, 1);
-      std::printf("[%s %d] %d, mQln : %f, wUpInflow : %f, mQn : %f\n", name, Object_number(), t, mQln,
-                  wUpInflow, mQn[i]);
+      std::printf("[%s %d] %d, mQln : %f, wUpInflow : %f, mQn : %f\n", name, Object_number(), t, mQln, wUpInflow,
+                  mQn[i]);
       mQn[i] = 0;
     }
   }

@@ -484,8 +484,8 @@ bool Morvelan2d::RainAround(Time t, RainAt& rain) {
 
 void Morvelan2d::RainWitness::Describe(FILE* f, const Edge& edge) const {
   const double rain = edge.Atr() != 1 ? 0.0
-                      : CellRain(*rain_.F, *rain_.L, rain_.between, rain_.wf, rain_.wl,
-                                 static_cast<unsigned>(edge.Gx()), static_cast<unsigned>(edge.Gy()));
+                                      : CellRain(*rain_.F, *rain_.L, rain_.between, rain_.wf, rain_.wl,
+                                                 static_cast<unsigned>(edge.Gx()), static_cast<unsigned>(edge.Gy()));
   const char* file = source_ && source_->Object_name() ? source_->Object_name() : "the rain file";
   if (rain_.between)
     std::fprintf(f, "E: edge %d: its rain at the step to %d s: %g mm/h, between the records of times %d and %d of %s\n",

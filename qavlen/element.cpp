@@ -121,8 +121,7 @@ Boolean Element::Register(Object* object) {
 
 std::size_t Element::Identity_hash::operator()(const Object* o) const {
   std::size_t h = std::hash<std::string_view>()(o->Object_name() ? o->Object_name() : "");
-  h ^= std::hash<std::string_view>()(o->Class_name() ? o->Class_name() : "") + 0x9e3779b9u + (h << 6) +
-       (h >> 2);
+  h ^= std::hash<std::string_view>()(o->Class_name() ? o->Class_name() : "") + 0x9e3779b9u + (h << 6) + (h >> 2);
   h ^= std::hash<int>()(o->Object_number()) + 0x9e3779b9u + (h << 6) + (h >> 2);
   return h;
 }
@@ -197,9 +196,7 @@ int Element::Make_object_array(void**& array, int& n) {
   return 1;
 }
 
-int Element::Make_port_array(std::vector<Port*>& array, int& n) {
-  return Make_typed_array(array, n);
-}
+int Element::Make_port_array(std::vector<Port*>& array, int& n) { return Make_typed_array(array, n); }
 
 int Element::Construct() {
   if (object_list) {
@@ -263,8 +260,8 @@ Object* Element::Get_from_list(const char* name, int number) {
   return nullptr;
 }
 
-Object* Element::Get_from_array(Object* const* array, int n, const char* cls, const char* name,
-                                int number, Element* asker) {
+Object* Element::Get_from_array(Object* const* array, int n, const char* cls, const char* name, int number,
+                                Element* asker) {
   if (n < 0) {
     if (asker)
       asker->Report(Element_point::array_lookup_by_class);
@@ -277,8 +274,7 @@ Object* Element::Get_from_array(Object* const* array, int n, const char* cls, co
   return nullptr;
 }
 
-Object* Element::Get_from_array(Object* const* array, int n, const char* name, int number,
-                                Element* asker) {
+Object* Element::Get_from_array(Object* const* array, int n, const char* name, int number, Element* asker) {
   if (n < 0) {
     if (asker)
       asker->Report(Element_point::array_lookup_by_name);
@@ -481,8 +477,7 @@ bool Element::Restore_send_port_stock(Stock_fault& fault) {
   for (int i = 0; i < number_of_send_ports; ++i) {
     Port* p = send_port_array[static_cast<std::size_t>(i)];
     Send_port* s = dynamic_cast<Send_port*>(p);
-    const std::string port =
-        "send port " + std::to_string(i) + " (" + (p->Object_name() ? p->Object_name() : "") + ")";
+    const std::string port = "send port " + std::to_string(i) + " (" + (p->Object_name() ? p->Object_name() : "") + ")";
     int index = -1;
     if (!items.Read(index)) return unread(port + ": ");
     if (index != i)
@@ -626,8 +621,7 @@ void Element::Initialize_target_time() {}
 void Element::Renew_target_time(Time step) {
   Time terminal = Terminal_time();
   if (time_add(target_time, step) > terminal &&
-      QavlenOption::Get_time_control_option() == QavlenOption::DoNotGoBeyondTerminalTime &&
-      target_time < terminal)
+      QavlenOption::Get_time_control_option() == QavlenOption::DoNotGoBeyondTerminalTime && target_time < terminal)
     step = terminal - target_time;
   target_time = time_add(target_time, step);
 }
@@ -821,8 +815,7 @@ void Element::Creq() {
 
 // ---------------------------------------------------------------- printing
 
-void Element::Print_objects(FILE* f, const char* prefix, const char* title, Object* const* array,
-                            int n) {
+void Element::Print_objects(FILE* f, const char* prefix, const char* title, Object* const* array, int n) {
   const char* pre = prefix ? prefix : "";
   if (title) {
     std::fprintf(f, "%s%s", pre, title);

@@ -116,10 +116,9 @@ class Element : public Object {
   // ---- look-ups: first match in registration order ----
   Object* Get_from_list(const char* class_name, const char* object_name, int number);
   Object* Get_from_list(const char* object_name, int number);
-  static Object* Get_from_array(Object* const* array, int n, const char* class_name,
-                                const char* object_name, int number, Element* asker);
-  static Object* Get_from_array(Object* const* array, int n, const char* object_name,
+  static Object* Get_from_array(Object* const* array, int n, const char* class_name, const char* object_name,
                                 int number, Element* asker);
+  static Object* Get_from_array(Object* const* array, int n, const char* object_name, int number, Element* asker);
   Port* Get_receive_port(const char* class_name, const char* object_name, int number);
   Port* Get_send_port(const char* class_name, const char* object_name, int number);
   Port* Get_receive_port(const char* object_name, int number);

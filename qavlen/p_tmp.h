@@ -89,7 +89,7 @@ class Send : public Send_port, public Port_type<T> {
 
   // Restores one pack from the item list at the cursor and stocks it.
   void Send_by_string(char*& cursor) override {
-    TZ_CHECK(Are_you_ready() == YES, "p_tmp.cpp");
+    TZ_CHECK(Are_you_ready() == YES, "p_tmp.h");
     Data<T>* pack;
     {
       Memory_site site(P_tmp_point::restored_pack_memory, "Data", 0, 1, this);
@@ -101,7 +101,7 @@ class Send : public Send_port, public Port_type<T> {
   // Restores one pack from items read whole and stocks it; false, the
   // fault in the items, when an item cannot be read.
   bool Restore_pack(Whole_items& items) override {
-    TZ_CHECK(Are_you_ready() == YES, "p_tmp.cpp");
+    TZ_CHECK(Are_you_ready() == YES, "p_tmp.h");
     std::unique_ptr<Data<T>> pack = Read_whole_pack<T>(items, P_tmp_point::restored_pack_memory, this);
     if (!pack) return false;
     Stock(pack.release());
@@ -109,7 +109,7 @@ class Send : public Send_port, public Port_type<T> {
   }
   // A new pack of time t holding a copy of v, stocked.
   virtual void Send_data(Long t, const T& v) {
-    TZ_CHECK(Are_you_ready() == YES, "p_tmp.cpp");
+    TZ_CHECK(Are_you_ready() == YES, "p_tmp.h");
     Data<T>* pack;
     {
       Memory_site site(P_tmp_point::sent_pack_memory, "Data", 0, 1, this);

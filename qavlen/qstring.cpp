@@ -19,8 +19,7 @@ std::istream& operator>>(std::istream& in, QavlenString& x) {
     return in;
   }
   traits::int_type c = in.get();
-  while (c != traits::eof() && std::isspace(static_cast<unsigned char>(traits::to_char_type(c))))
-    c = in.get();
+  while (c != traits::eof() && std::isspace(static_cast<unsigned char>(traits::to_char_type(c)))) c = in.get();
   if (c == traits::eof()) {
     x = "";
     return in;

@@ -49,8 +49,7 @@ struct Receive_arith<T, typename std::enable_if<std::is_floating_point<T>::value
   // (vb * (t - ta) + va * (tb - t)) / (tb - ta) with dtb = t - ta,
   // dta = tb - t, span = tb - ta.
   static T Line(const T& va, const T& vb, std::int64_t dtb, std::int64_t dta, std::int64_t span) {
-    return T((static_cast<double>(vb) * static_cast<double>(dtb) +
-              static_cast<double>(va) * static_cast<double>(dta)) /
+    return T((static_cast<double>(vb) * static_cast<double>(dtb) + static_cast<double>(va) * static_cast<double>(dta)) /
              static_cast<double>(span));
   }
   // sum += (yp + yc) * dt / 2
@@ -63,16 +62,13 @@ struct Receive_arith<T, typename std::enable_if<std::is_floating_point<T>::value
     sum = T(static_cast<double>(sum) + static_cast<double>(dt) * static_cast<double>(y));
   }
   static void Add(T& sum, const T& y) { sum = T(static_cast<double>(sum) + static_cast<double>(y)); }
-  static T Divide(const T& sum, std::int64_t dt) {
-    return T(static_cast<double>(sum) / static_cast<double>(dt));
-  }
+  static T Divide(const T& sum, std::int64_t dt) { return T(static_cast<double>(sum) / static_cast<double>(dt)); }
 };
 
 // int and long: 32-bit integer arithmetic in T, wrapping on overflow, every
 // division truncating toward zero.
 template <class T>
-struct Receive_arith<T, typename std::enable_if<std::is_same<T, int>::value ||
-                                                std::is_same<T, TzLong>::value>::type> {
+struct Receive_arith<T, typename std::enable_if<std::is_same<T, int>::value || std::is_same<T, TzLong>::value>::type> {
   using A = TzArith<T>;
   // A time difference as the system's long.
   static T Time(std::int64_t d) { return T(TzLong::wrap(static_cast<std::uint32_t>(d))); }
@@ -166,9 +162,7 @@ class Receive : public Receive_port, public Port_type<T> {
   static T Sum_brokenline(Data_pack* const* array, const Bracket& k, Long t1, Long t2);
   static T Sum_step(Data_pack* const* array, const Bracket& k, Long t1, Long t2);
   static T Sum_pulse(Data_pack* const* array, int n, const Bracket& k, Long t2);
-  static const Data<T>* Pack(Data_pack* const* array, int i) {
-    return Data<T>::Of(array[i]);
-  }
+  static const Data<T>* Pack(Data_pack* const* array, int i) { return Data<T>::Of(array[i]); }
   static T Value(Data_pack* const* array, int i) { return Pack(array, i)->Value(); }
   static Long Time(Data_pack* const* array, int i) { return array[i]->Data_time(); }
   static std::int64_t Diff(Long x, Long y) { return static_cast<std::int64_t>(x) - y; }
@@ -177,18 +171,10 @@ class Receive : public Receive_port, public Port_type<T> {
 template <class T>
 void Receive<T>::Set_data_connection_type(int type) {
   switch (type) {
-    case 0:
-      data_connection_type = Brokenline;
-      return;
-    case 1:
-      data_connection_type = Step;
-      return;
-    case 2:
-      data_connection_type = Pulse;
-      return;
-    default:
-      Report(P_tmp_point::connection_type_unknown);
-      tz::stop(1);
+    case 0: data_connection_type = Brokenline; return;
+    case 1: data_connection_type = Step; return;
+    case 2: data_connection_type = Pulse; return;
+    default: Report(P_tmp_point::connection_type_unknown); tz::stop(1);
   }
 }
 
@@ -227,10 +213,8 @@ T Receive<T>::Get_data(Long t) {
   switch (data_connection_type) {
     case Brokenline:
       if (k.a == k.b) return Value(array, k.a);
-      return Arith::Line(Value(array, k.a), Value(array, k.b), Diff(t, t_a), Diff(t_b, t),
-                         Diff(t_b, t_a));
-    case Step:
-      return Value(array, k.b);
+      return Arith::Line(Value(array, k.a), Value(array, k.b), Diff(t, t_a), Diff(t_b, t), Diff(t_b, t_a));
+    case Step: return Value(array, k.b);
     case Pulse:
       if (t == t_a) return Value(array, k.a);
       if (t == t_b) return Value(array, k.b);
@@ -276,12 +260,9 @@ T Receive<T>::Get_data_sum(Long t1, Long t2) {
 
   const Bracket k = Search(array, n, t1);
   switch (data_connection_type) {
-    case Brokenline:
-      return Sum_brokenline(array, k, t1, t2);
-    case Step:
-      return Sum_step(array, k, t1, t2);
-    case Pulse:
-      return Sum_pulse(array, n, k, t2);
+    case Brokenline: return Sum_brokenline(array, k, t1, t2);
+    case Step: return Sum_step(array, k, t1, t2);
+    case Pulse: return Sum_pulse(array, n, k, t2);
   }
   Eprint(P_tmp_point::type_unknown_in_sum, 1);
   tz::stop(1);

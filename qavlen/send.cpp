@@ -38,9 +38,7 @@ Boolean Send_port::Switch() {
   return YES;
 }
 
-Boolean Send_port::Are_you_ready() {
-  return Sender_port::Are_you_ready() == YES && buffer_made ? YES : NO;
-}
+Boolean Send_port::Are_you_ready() { return Sender_port::Are_you_ready() == YES && buffer_made ? YES : NO; }
 
 void Send_port::Creq() {
   if (Element* o = Element::Owner_element(this)) o->Creq();

@@ -27,8 +27,7 @@ const char* text_or_null(const char* s) { return s ? s : "(null)"; }
 
 Sub_system::Sub_system() { class_name = "Sub_system"; }
 
-Sub_system::Sub_system(const char* name, int number, int number_of_objects, int sets,
-                       const char* data) {
+Sub_system::Sub_system(const char* name, int number, int number_of_objects, int sets, const char* data) {
   class_name = "Sub_system";
   Init(name, number, number_of_objects, sets, data);
 }
@@ -45,8 +44,7 @@ Sub_system::Sub_system(const char* name, int number, const char* data) {
 
 Sub_system::~Sub_system() = default;
 
-int Sub_system::Init(const char* name, int number, int number_of_objects, int sets,
-                     const char* data) {
+int Sub_system::Init(const char* name, int number, int number_of_objects, int sets, const char* data) {
   if (sets < 0) {
     Report(Sub_point::iterator_sets_negative);
     return 0;
@@ -59,9 +57,7 @@ int Sub_system::Init(const char* name, int number, int number_of_objects, const 
   return Init(name, number, number_of_objects, 0, data);
 }
 
-int Sub_system::Make_element_array(std::vector<Element*>& array, int& n) {
-  return Make_typed_array(array, n);
-}
+int Sub_system::Make_element_array(std::vector<Element*>& array, int& n) { return Make_typed_array(array, n); }
 
 int Sub_system::Construct() {
   {
@@ -159,8 +155,7 @@ int connect_ports(Port* sender, Port* receiver) {
 
 }  // namespace
 
-int Sub_system::Connect(Port* sender, Element* element, const char* cls, const char* name,
-                        int number) {
+int Sub_system::Connect(Port* sender, Element* element, const char* cls, const char* name, int number) {
   Port* receiver = element->Get_receive_port(cls, name, number);
   if (!receiver) {
     Report(Sub_point::connect_to_element_by_class);
@@ -169,8 +164,8 @@ int Sub_system::Connect(Port* sender, Element* element, const char* cls, const c
   return connect_ports(sender, receiver);
 }
 
-int Sub_system::Connect(Element* element1, const char* cls1, const char* name1, int number1,
-                        Element* element2, const char* cls2, const char* name2, int number2) {
+int Sub_system::Connect(Element* element1, const char* cls1, const char* name1, int number1, Element* element2,
+                        const char* cls2, const char* name2, int number2) {
   Port* sender = element1->Get_send_port(cls1, name1, number1);
   if (!sender) {
     Report(Sub_point::connect_elements_by_class_sender);
@@ -184,8 +179,7 @@ int Sub_system::Connect(Element* element1, const char* cls1, const char* name1, 
   return connect_ports(sender, receiver);
 }
 
-int Sub_system::Connect(Element* element, const char* cls, const char* name, int number,
-                        Port* receiver) {
+int Sub_system::Connect(Element* element, const char* cls, const char* name, int number, Port* receiver) {
   Port* sender = element->Get_send_port(cls, name, number);
   if (!sender) {
     Report(Sub_point::connect_from_element_by_class);
@@ -203,8 +197,8 @@ int Sub_system::Connect(Port* sender, Element* element, const char* name, int nu
   return connect_ports(sender, receiver);
 }
 
-int Sub_system::Connect(Element* element1, const char* name1, int number1, Element* element2,
-                        const char* name2, int number2) {
+int Sub_system::Connect(Element* element1, const char* name1, int number1, Element* element2, const char* name2,
+                        int number2) {
   Port* sender = element1->Get_send_port(name1, number1);
   if (!sender) {
     Report(Sub_point::connect_elements_by_name_sender);
@@ -416,8 +410,7 @@ int Sub_system::Renew_current_time() {
 }
 
 void Sub_system::Initialize_target_time() {
-  for (int k = 0; k < static_cast<int>(iterator_array.size()); ++k)
-    Renew_target_time(k, Calculate_iteration_step(k));
+  for (int k = 0; k < static_cast<int>(iterator_array.size()); ++k) Renew_target_time(k, Calculate_iteration_step(k));
   for (Element* e : component_array) e->Initialize_target_time();
 }
 
@@ -656,18 +649,10 @@ int Sub_system::Read_component_block(FILE* f, char*& line, int size, int& pushed
     if (words >= 2)
       Refuse_header_number(line, std::ftell(f) - 1, words, "component's", Sub_point::header_names_no_component);
     switch (words) {
-      case 3:
-        component = Get_component(cls.c_str(), name.c_str(), number);
-        break;
-      case 2:
-        component = Get_component(name.c_str(), number);
-        break;
-      case 1:
-        component = Get_component(name.c_str(), 0);
-        break;
-      default:
-        Report(initial ? Sub_point::initial_header_empty : Sub_point::parameter_header_empty, line);
-        tz::stop(1);
+      case 3: component = Get_component(cls.c_str(), name.c_str(), number); break;
+      case 2: component = Get_component(name.c_str(), number); break;
+      case 1: component = Get_component(name.c_str(), 0); break;
+      default: Report(initial ? Sub_point::initial_header_empty : Sub_point::parameter_header_empty, line); tz::stop(1);
     }
     if (!component) {
       Report(Sub_point::header_names_no_component, line);

@@ -97,8 +97,7 @@ TzSListDynamic<T>::TzSListDynamic(const T* array, unsigned no) : Shallow(0), Cir
 }
 
 template <class T>
-TzSListDynamic<T>::TzSListDynamic(const TzSListDynamic& other, int shallow)
-    : Shallow(0), Circular(other.Circular) {
+TzSListDynamic<T>::TzSListDynamic(const TzSListDynamic& other, int shallow) : Shallow(0), Circular(other.Circular) {
   SetNull();
   if (shallow)
     ShallowCopy(other);

@@ -43,22 +43,37 @@ class TzMatrix : public TzGrid<T> {
   using A = TzArith<T>;
 
  public:
-  TzMatrix() : G() {}  // 1 by 1 holding 0
+  TzMatrix() : G() {}                         // 1 by 1 holding 0
   TzMatrix(T v) : G() { this->Data[0] = v; }  // NOLINT: a scalar is a 1 by 1 matrix
   TzMatrix(unsigned r, unsigned c, const T& v) : G(r, c, typename G::ForOverwrite()) { this->Fill(v); }
-  TzMatrix(const TzGrid<T>& g) : G(g) {}  // NOLINT
+  TzMatrix(const TzGrid<T>& g) : G(g) {}                 // NOLINT
   TzMatrix(TzGrid<T>&& g) noexcept : G(std::move(g)) {}  // NOLINT
   TzMatrix(const TzMatrix& m) = default;
   TzMatrix(TzMatrix&& m) noexcept = default;
   ~TzMatrix() = default;
 
   // The source's shape and elements; assigning a matrix to itself changes nothing.
-  TzMatrix& operator=(const TzMatrix& m) { G::operator=(m); return *this; }
-  TzMatrix& operator=(TzMatrix&& m) noexcept { G::operator=(std::move(m)); return *this; }
-  TzMatrix& operator=(const TzGrid<T>& g) { G::operator=(g); return *this; }
-  TzMatrix& operator=(TzGrid<T>&& g) noexcept { G::operator=(std::move(g)); return *this; }
+  TzMatrix& operator=(const TzMatrix& m) {
+    G::operator=(m);
+    return *this;
+  }
+  TzMatrix& operator=(TzMatrix&& m) noexcept {
+    G::operator=(std::move(m));
+    return *this;
+  }
+  TzMatrix& operator=(const TzGrid<T>& g) {
+    G::operator=(g);
+    return *this;
+  }
+  TzMatrix& operator=(TzGrid<T>&& g) noexcept {
+    G::operator=(std::move(g));
+    return *this;
+  }
   // N values from a in storage order; the shape stays.
-  TzMatrix& operator=(const T* a) { G::operator=(a); return *this; }
+  TzMatrix& operator=(const T* a) {
+    G::operator=(a);
+    return *this;
+  }
 
   // A new r by c matrix with every element v.
   void Resize(unsigned r, unsigned c, const T& v);
@@ -245,21 +260,37 @@ TzMatrix<T> TzMatrix<T>::Quotient(Self&& a, const TzMatrix& m) {
 }
 
 template <class T>
-TzMatrix<T> TzMatrix<T>::operator+(const TzMatrix& m) const& { return Sum(*this, m); }
+TzMatrix<T> TzMatrix<T>::operator+(const TzMatrix& m) const& {
+  return Sum(*this, m);
+}
 template <class T>
-TzMatrix<T> TzMatrix<T>::operator+(const TzMatrix& m) && { return Sum(std::move(*this), m); }
+TzMatrix<T> TzMatrix<T>::operator+(const TzMatrix& m) && {
+  return Sum(std::move(*this), m);
+}
 template <class T>
-TzMatrix<T> TzMatrix<T>::operator-(const TzMatrix& m) const& { return Difference(*this, m); }
+TzMatrix<T> TzMatrix<T>::operator-(const TzMatrix& m) const& {
+  return Difference(*this, m);
+}
 template <class T>
-TzMatrix<T> TzMatrix<T>::operator-(const TzMatrix& m) && { return Difference(std::move(*this), m); }
+TzMatrix<T> TzMatrix<T>::operator-(const TzMatrix& m) && {
+  return Difference(std::move(*this), m);
+}
 template <class T>
-TzMatrix<T> TzMatrix<T>::operator*(const TzMatrix& m) const& { return Product(*this, m); }
+TzMatrix<T> TzMatrix<T>::operator*(const TzMatrix& m) const& {
+  return Product(*this, m);
+}
 template <class T>
-TzMatrix<T> TzMatrix<T>::operator*(const TzMatrix& m) && { return Product(std::move(*this), m); }
+TzMatrix<T> TzMatrix<T>::operator*(const TzMatrix& m) && {
+  return Product(std::move(*this), m);
+}
 template <class T>
-TzMatrix<T> TzMatrix<T>::operator/(const TzMatrix& m) const& { return Quotient(*this, m); }
+TzMatrix<T> TzMatrix<T>::operator/(const TzMatrix& m) const& {
+  return Quotient(*this, m);
+}
 template <class T>
-TzMatrix<T> TzMatrix<T>::operator/(const TzMatrix& m) && { return Quotient(std::move(*this), m); }
+TzMatrix<T> TzMatrix<T>::operator/(const TzMatrix& m) && {
+  return Quotient(std::move(*this), m);
+}
 
 template <class T>
 void TzMatrix<T>::operator+=(const TzMatrix& m) {
@@ -367,9 +398,13 @@ TzMatrix<T> TzMatrix<T>::ScalarQuotient(Self&& a, const T& v) {
 }
 
 template <class T>
-TzMatrix<T> TzMatrix<T>::operator/(const T& v) const& { return ScalarQuotient(*this, v); }
+TzMatrix<T> TzMatrix<T>::operator/(const T& v) const& {
+  return ScalarQuotient(*this, v);
+}
 template <class T>
-TzMatrix<T> TzMatrix<T>::operator/(const T& v) && { return ScalarQuotient(std::move(*this), v); }
+TzMatrix<T> TzMatrix<T>::operator/(const T& v) && {
+  return ScalarQuotient(std::move(*this), v);
+}
 
 template <class T>
 TzMatrix<T> TzMatrix<T>::operator-() const& {
@@ -391,8 +426,7 @@ template <class Rel>
 TzMatrix<int> TzMatrix<T>::Compare(const TzMatrix& m, Rel rel) const {
   TzMatrix<int> r(this->R, this->C, 0);
   for (std::uint32_t i = 0; i < this->R; ++i)
-    for (std::uint32_t j = 0; j < this->C; ++j)
-      r.Elem(i, j) = rel(this->Elem(i, j), m.Elem(i, j)) ? 1 : 0;
+    for (std::uint32_t j = 0; j < this->C; ++j) r.Elem(i, j) = rel(this->Elem(i, j), m.Elem(i, j)) ? 1 : 0;
   return r;
 }
 

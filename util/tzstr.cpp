@@ -192,9 +192,7 @@ TzBoolean TzString::Find(const TzString& pat, unsigned& pos, TzStrCompMode mode)
   for (std::uint32_t p = 0;; ++p) {
     pos = p;
     std::uint32_t k = 0;
-    while (k < pl && p + k < tl &&
-           (ignore ? lower(Txt[p + k]) == lower(pat.Txt[k]) : Txt[p + k] == pat.Txt[k]))
-      ++k;
+    while (k < pl && p + k < tl && (ignore ? lower(Txt[p + k]) == lower(pat.Txt[k]) : Txt[p + k] == pat.Txt[k])) ++k;
     if (k == pl) return 1;
     if (!(p + k < tl && p < last)) return 0;
   }
@@ -437,7 +435,7 @@ std::istream& operator>>(std::istream& is, TzString& s) {
     store(c);
     for (;;) {
       c = sb->sgetc();
-      if (c == eof) break;  // the word arrives as a success
+      if (c == eof) break;                                     // the word arrives as a success
       if (std::isspace(static_cast<unsigned char>(c))) break;  // stays in the stream
       store(c);
       sb->sbumpc();

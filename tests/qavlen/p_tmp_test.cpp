@@ -470,7 +470,7 @@ TEST(MatrixTextDeathTest, DimensionsMustBePositive) {
           char* cursor = &list[0];
           Data<TzMatrix<double> > p(cursor);
         },
-        "tzmatrixfunc\\.cpp:[0-9]+: Assertion `rows > 0 && cols > 0' failed\\.")
+        "tzmatrixfunc\\.h:[0-9]+: Assertion `rows > 0 && cols > 0' failed\\.")
         << dims;
   }
 }
@@ -532,7 +532,7 @@ TEST(SendDeathTest, DataBeforeSwitchStops) {
         Send<double> sp("sp", 0);
         sp.Send_data(10, 1.0);
       },
-      "p_tmp\\.cpp:[0-9]+: Assertion `Are_you_ready\\(\\) == YES' failed\\.");
+      "p_tmp\\.h:[0-9]+: Assertion `Are_you_ready\\(\\) == YES' failed\\.");
   EXPECT_DEATH(
       {
         Send<double> sp("sp", 0);
@@ -540,7 +540,7 @@ TEST(SendDeathTest, DataBeforeSwitchStops) {
         char* cursor = &list[0];
         sp.Send_by_string(cursor);
       },
-      "p_tmp\\.cpp:[0-9]+: Assertion `Are_you_ready\\(\\) == YES' failed\\.");
+      "p_tmp\\.h:[0-9]+: Assertion `Are_you_ready\\(\\) == YES' failed\\.");
   EXPECT_DEATH(
       {
         Send<double> sp("sp", 0);

@@ -119,7 +119,7 @@ TEST(VaryDeathTest, NegativeCountStops) {
         Vary<double> v;
         dstr2data(cursor, v);
       },
-      "tzmatrixfunc\\.cpp:[0-9]+: Assertion `count >= 0' failed\\.");
+      "tzmatrixfunc\\.h:[0-9]+: Assertion `count >= 0' failed\\.");
 }
 
 }  // namespace

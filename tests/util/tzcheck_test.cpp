@@ -30,9 +30,8 @@ TEST(TzCheckDeathTest, FailedCheckReportsConditionUnitAndLineAndAborts) {
 TEST(TzCheckDeathTest, CheckReportsItsConditionAsWrittenOrItsFixedText) {
   unsigned n = UINT_MAX;
   int read = 0;
-  EXPECT_DEATH(TZ_CHECK(n <   UINT_MAX, "tzstr.cpp"), "^tzstr\\.cpp:[0-9]+: Assertion `n < UINT_MAX' failed\\.\n$");
-  EXPECT_DEATH(TZ_CHECK(std::sscanf("x", "%d",
-                                    &read) == 1, "kinem.cpp"),
+  EXPECT_DEATH(TZ_CHECK(n < UINT_MAX, "tzstr.cpp"), "^tzstr\\.cpp:[0-9]+: Assertion `n < UINT_MAX' failed\\.\n$");
+  EXPECT_DEATH(TZ_CHECK(std::sscanf("x", "%d", &read) == 1, "kinem.cpp"),
                "^kinem\\.cpp:[0-9]+: Assertion `std::sscanf\\(\"x\", \"%d\", &read\\) == 1' failed\\.\n$");
   const char* Txt = nullptr;
   EXPECT_DEATH(TZ_CHECK_TEXT(Txt != nullptr, "tzstr.cpp", "Txt != NULL"),
@@ -48,9 +47,7 @@ TEST(TzCheckDeathTest, CheckUsesItsOwnLine) {
                "p_tmp\\.cpp:" + std::to_string(line) + ": Assertion `t1 <= t2' failed");
 }
 
-TEST(TzCheckDeathTest, StopExitsWithItsStatus) {
-  EXPECT_EXIT(tz::stop(3), ::testing::ExitedWithCode(3), "");
-}
+TEST(TzCheckDeathTest, StopExitsWithItsStatus) { EXPECT_EXIT(tz::stop(3), ::testing::ExitedWithCode(3), ""); }
 
 struct Stopped {
   int status;
@@ -73,8 +70,7 @@ TEST(TzCheck, HookTurnsStopsIntoExceptions) {
   } catch (const Stopped& s) {
     EXPECT_EQ(s.status, -1);
   }
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Assertion `Txt != NULL' failed."),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Assertion `Txt != NULL' failed."), std::string::npos);
   tz::set_stop_hook(old);
 }
 
@@ -181,7 +177,8 @@ TEST(TzCheck, AContextEndsWithItsScopeWhenAStopIsThrownThroughIt) {
   const std::string err = testing::internal::GetCapturedStderr();
   tz::set_stop_hook(old);
   EXPECT_TRUE(::testing::internal::RE::FullMatch(
-      err, "record 4\nunit\\.cpp:[0-9]+: Assertion `first' failed\\.\nunit\\.cpp:[0-9]+: Assertion `second' failed\\.\n"))
+      err,
+      "record 4\nunit\\.cpp:[0-9]+: Assertion `first' failed\\.\nunit\\.cpp:[0-9]+: Assertion `second' failed\\.\n"))
       << err;
 }
 

@@ -118,8 +118,7 @@ class Edge {
   // Copies every field but the merge mark.
   Edge& operator=(const Edge& e) {
     if (this == &e) return *this;
-    Init(e.num, e.xup, e.yup, e.zup, e.xdown, e.ydown, e.zdown, e.upperNode, e.lowerNode, e.atr, e.len, e.grd,
-         e.area);
+    Init(e.num, e.xup, e.yup, e.zup, e.xdown, e.ydown, e.zdown, e.upperNode, e.lowerNode, e.atr, e.len, e.grd, e.area);
     return *this;
   }
   // Merges a repeated record: adds its area.
@@ -342,8 +341,8 @@ class Converter {
   const Node* EndNode(Long node, Long edge) {
     TzKeyedData<Long, Node*>* kd = nodeTreeKeyedByNum.GetPtrToData(node);
     if (kd == nullptr)
-      Fatal(ERR_UNKNOWN_NODE, "node " + std::to_string(node) + " of edge " + std::to_string(edge) + " in " +
-                                  edgeName + " is not in the node file " + nodeName + ".");
+      Fatal(ERR_UNKNOWN_NODE, "node " + std::to_string(node) + " of edge " + std::to_string(edge) + " in " + edgeName +
+                                  " is not in the node file " + nodeName + ".");
     return kd->Data();
   }
   // A file without a "[Data]" line: reported, and the run goes on.
@@ -437,8 +436,8 @@ void Converter::ReadEdges() {
       grd = Gradient(num, atr, len, area, up, down);
     }
     TZ_CHECK(k < total, kUnit);
-    edgeArray[k].Init(num, up->X(), up->Y(), up->Z(), down->X(), down->Y(), down->Z(), iNode, oNode, atr, len,
-                      grd, area);
+    edgeArray[k].Init(num, up->X(), up->Y(), up->Z(), down->X(), down->Y(), down->Z(), iNode, oNode, atr, len, grd,
+                      area);
     ++k;
   }
   TZ_CHECK(k == total, kUnit);
@@ -531,8 +530,8 @@ void Converter::CheckFormat(tz::LineReader& in, const TzDfstream& s, const char*
     reason += "\n" + which + " cannot be read: " +
               (s.SourceError() != 0 ? tzframe::cause(s.SourceError()) : "its comment-free copy cannot be made") + ".";
   else
-    reason += (point == ERR_NODE_FORMAT ? "\n" + Text(line) : std::string()) + "\n" + which +
-              " does not name \"" + format + "\" under a [Data Format Name] line.";
+    reason += (point == ERR_NODE_FORMAT ? "\n" + Text(line) : std::string()) + "\n" + which + " does not name \"" +
+              format + "\" under a [Data Format Name] line.";
   Fatal(point, reason);
 }
 
